@@ -1,0 +1,273 @@
+#include "cli/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "conversion/converter.h"
+#include "conversion/locale_values.h"
+#include "conversion/source_units.h"
+#include "platform/locale.h"
+
+namespace {
+
+constexpr const char* kVersion = "1.3.0";
+
+// Progress on one terminal line, rewritten in place.
+class TerminalProgress final : public ProgressSink {
+ public:
+  TerminalProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+  ~TerminalProgress() override { Finish(); }
+
+  void updatefilename(const std::string& filename) override {
+    Finish();
+    main_ = filename;
+    indoor_.clear();
+    vantage_.clear();
+    count_ = 0;
+    Show();
+  }
+  void updateindoorfilename(const std::string& filename) override { indoor_ = filename; }
+  void updatevantagefilename(const std::string& filename) override {
+    vantage_ = filename;
+    Show();
+  }
+  void updatecount(std::int32_t num) override {
+    count_ = num;
+    Show();
+  }
+  // Ends the progress line so that other messages start on a line of their own.
+  void Finish() {
+    if (shown_) err_ << '\n';
+    shown_ = false;
+  }
+
+ private:
+  void Show() {
+    if (!enabled_) return;
+    std::string text = "Converting " + main_;
+    if (!indoor_.empty()) text += " + " + indoor_;
+    if (!vantage_.empty()) text += " + " + vantage_;
+    text += ": " + std::to_string(count_) + " lines";
+    err_ << '\r' << text << "\x1b[K" << std::flush;
+    shown_ = true;
+  }
+
+  std::ostream& err_;
+  bool enabled_;
+  bool shown_ = false;
+  std::string main_, indoor_, vantage_;
+  std::int32_t count_ = 0;
+};
+
+std::string IsoText(const Timestamp& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute);
+  return text;
+}
+
+const char* UnitsName(std::int32_t wdunits) {
+  return wdunits == 0 ? "US units (mph, inHg, F, in)" : "metric units (kts, mb, C, mm)";
+}
+
+// A main log's name: the month in one or two digits, the four-digit year and
+// "lg.txt".
+bool LooksLikeMainLogName(const std::string& name) {
+  if (name.size() != 11 && name.size() != 12) return false;
+  const std::size_t digits = name.size() - 6;
+  for (std::size_t i = 0; i < digits; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return platform::MatchesMask(name.substr(digits), "lg.txt");
+}
+
+std::string WithClosingSeparator(std::string path) {
+  if (path.empty() || !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
+  return path;
+}
+
+struct Options {
+  bool all = false;
+  std::string source = "us";
+  int wind = 0, temp = 0, pressure = 0, rain = 0;
+  std::string output = "Converted";
+  std::string locale;
+  std::string listSep, decimalSep, dateSep, timeSep;
+  bool quiet = false;
+  std::string mainLog;
+};
+
+void AddOptions(CLI::App& app, Options& o) {
+  app.add_flag("--all", o.all, "Convert every main log (*lg.txt) in MAIN_LOG's folder");
+  app.add_option("--source", o.source, "Unit system of the Weather Display logs")
+      ->check(CLI::IsMember({"us", "metric", "auto"}))
+      ->default_str("us");
+  const std::map<std::string, int> wind{{"ms", 0}, {"mph", 1}, {"kmh", 2}, {"kts", 3}};
+  const std::map<std::string, int> temp{{"c", 0}, {"f", 1}};
+  const std::map<std::string, int> pressure{{"mb", 0}, {"hpa", 1}, {"in", 2}};
+  const std::map<std::string, int> rain{{"mm", 0}, {"in", 1}};
+  app.add_option("--wind", o.wind, "Wind unit: ms, mph, kmh or kts")
+      ->transform(CLI::CheckedTransformer(wind, CLI::ignore_case))
+      ->default_str("ms");
+  app.add_option("--temp", o.temp, "Temperature unit: c or f")
+      ->transform(CLI::CheckedTransformer(temp, CLI::ignore_case))
+      ->default_str("c");
+  app.add_option("--pressure", o.pressure, "Pressure unit: mb, hpa or in")
+      ->transform(CLI::CheckedTransformer(pressure, CLI::ignore_case))
+      ->default_str("mb");
+  app.add_option("--rain", o.rain, "Rain unit: mm or in")
+      ->transform(CLI::CheckedTransformer(rain, CLI::ignore_case))
+      ->default_str("mm");
+  app.add_option("--output", o.output, "Output folder, created when missing")
+      ->default_str("Converted");
+  app.add_option("--locale", o.locale,
+                 "Take separators and month names from this locale instead of the system's");
+  app.add_option("--list-sep", o.listSep, "Field separator of the output files");
+  app.add_option("--decimal-sep", o.decimalSep, "Decimal separator, read and written");
+  app.add_option("--date-sep", o.dateSep, "Date separator of the output files");
+  app.add_option("--time-sep", o.timeSep, "Time separator of the output files");
+  app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
+  app.add_option("MAIN_LOG", o.mainLog,
+                 "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
+      ->required();
+}
+
+// Overrides a separator; an override must be one character.
+void OverrideSeparator(std::string& target, const std::string& value, const char* option) {
+  if (value.empty()) return;
+  std::size_t count = 0;
+  for (char c : value) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (count != 1) throw CLI::ValidationError(option, "must be exactly one character");
+  target = value;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool showProgress, platform::FileSystem& files) {
+  CLI::App app{"Converts Weather Display monthly logs into Brevlo monthly and extra logs.",
+               "wd2brevlo-cli"};
+  app.set_version_flag("--version", std::string("wd2brevlo-cli ") + kVersion);
+  Options o;
+  AddOptions(app, o);
+
+  Converter converter(files);
+  ConversionSettings& s = converter.settings;
+  try {
+    app.parse(argc, argv);
+    platform::InitProcessLocale();
+    const platform::LocaleInfo locale =
+        o.locale.empty() ? platform::SystemDefaultLocale() : platform::NamedLocale(o.locale);
+    ApplySystemSeparators(s, locale);
+    converter.userLocale = MakeUserLocaleFormat(o.locale.empty() ? platform::UserLocale() : locale);
+    OverrideSeparator(s.ListSep, o.listSep, "--list-sep");
+    OverrideSeparator(s.DecimalSep, o.decimalSep, "--decimal-sep");
+    OverrideSeparator(converter.userLocale.decimalSeparator, o.decimalSep, "--decimal-sep");
+    OverrideSeparator(converter.userLocale.dateSeparator, o.dateSep, "--date-sep");
+    OverrideSeparator(converter.userLocale.timeSeparator, o.timeSep, "--time-sep");
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+  } catch (const std::runtime_error& e) {  // an unknown --locale
+    err << "wd2brevlo-cli: " << e.what() << '\n';
+    return kExitUsage;
+  }
+
+  const std::string mainLog = platform::AbsolutePath(o.mainLog);
+  const bool isFolder = files.FolderExists(mainLog);
+  if (!files.FileExists(mainLog) && !(o.all && isFolder)) {
+    err << "wd2brevlo-cli: error: \"" << o.mainLog << "\" "
+        << (isFolder ? "is a folder; add --all to convert every main log in it"
+                     : "does not exist")
+        << '\n';
+    return kExitFailed;
+  }
+  const std::string name = platform::FileNameOf(mainLog);
+  if (!o.all && !LooksLikeMainLogName(name)) {
+    err << "wd2brevlo-cli: error: \"" << name
+        << "\" is not a Weather Display main log: its name must be the month and the "
+           "four-digit year followed by lg.txt, such as 12013lg.txt\n";
+    return kExitFailed;
+  }
+
+  // A folder given with --all stands for any file in it.
+  s.WDfilename = isFolder ? WithClosingSeparator(mainLog) : mainLog;
+  s.AllFiles = o.all;
+  s.WindUnit = o.wind;
+  s.TempUnit = o.temp;
+  s.PressUnit = o.pressure;
+  s.RainUnit = o.rain;
+  s.WDunits = o.source == "metric" ? 1 : 0;
+  s.DeriveDecimalPlaces();
+
+  const std::string output = platform::AbsolutePath(o.output);
+  try {
+    if (!files.FolderExists(output)) files.CreateFolder(output);
+  } catch (const std::exception& e) {
+    err << "wd2brevlo-cli: error: " << e.what() << '\n';
+    return kExitFailed;
+  }
+  s.ConvertedFolder = WithClosingSeparator(output);
+
+  TerminalProgress progress(err, showProgress && !o.quiet);
+  converter.beforeFile = [&](const std::string& path) {
+    const std::string fileName = platform::FileNameOf(path);
+    const std::optional<std::int32_t> detected = DetectSourceUnits(files, path);
+    if (o.source == "auto") {
+      s.WDunits = detected.value_or(0);
+      progress.Finish();
+      if (detected) {
+        if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
+      } else {
+        err << "wd2brevlo-cli: warning: " << fileName
+            << ": cannot tell the unit system from the pressure column; reading "
+            << UnitsName(s.WDunits) << '\n';
+      }
+    } else if (detected && *detected != s.WDunits) {
+      progress.Finish();
+      err << "wd2brevlo-cli: warning: " << fileName << " looks like "
+          << (*detected == 0 ? "US data (pressure near 30 inHg); use --source us"
+                             : "metric data (pressure near 1000 mb); use --source metric")
+          << '\n';
+    }
+  };
+
+  std::vector<FileSummary> summaries;
+  int status = kExitOk;
+  std::string failure;
+  try {
+    summaries = converter.RunConversion(progress);
+  } catch (const std::exception& e) {
+    failure = e.what();
+    status = kExitFailed;
+  }
+  progress.Finish();
+
+  int problems = 0;
+  for (const FileSummary& f : summaries) {
+    problems += f.problems;
+    if (o.quiet) continue;
+    out << f.name << ": " << f.linesConverted << (f.linesConverted == 1 ? " line" : " lines")
+        << " converted";
+    if (f.firstTimestamp) {
+      out << ", " << IsoText(*f.firstTimestamp) << " to " << IsoText(*f.lastTimestamp);
+    }
+    if (f.problems > 0) out << ", " << f.problems << (f.problems == 1 ? " problem" : " problems");
+    out << '\n';
+  }
+  if (!o.quiet) {
+    if (o.all && summaries.empty() && status == kExitOk) {
+      out << "No main logs (*lg.txt) found in " << platform::FolderOf(s.WDfilename) << '\n';
+    }
+    out << "Output folder: " << s.ConvertedFolder << '\n';
+  }
+  if (problems > 0) {
+    err << "wd2brevlo-cli: " << problems << (problems == 1 ? " problem was" : " problems were")
+        << " written to " << converter.ErrorLogPath() << '\n';
+  }
+  if (status != kExitOk) err << "wd2brevlo-cli: error: " << failure << '\n';
+  return status;
+}

@@ -1,0 +1,392 @@
+#include "conversion/converter.h"
+
+#include <exception>
+#include <memory>
+
+#include "conversion/errors.h"
+#include "conversion/fields.h"
+#include "conversion/line_reader.h"
+#include "conversion/units.h"
+#include "conversion/writers.h"
+#include "platform/text_encoding.h"
+#include "uWxUtils/uWxUtils.h"
+
+namespace {
+
+struct SplitPath {
+  std::string folder;  // without a closing separator
+  std::string name;
+};
+
+SplitPath Split(const std::string& path) {
+  return {platform::FolderOf(path), platform::FileNameOf(path)};
+}
+
+using platform::JoinPath;
+
+// Characters first..last (counted from 1) of a UTF-8 text, as many of them as
+// exist.
+std::string Characters(const std::string& text, std::size_t first, std::size_t last) {
+  std::string result;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++index;
+    if (index > last) break;
+    if (index >= first) result.push_back(text[i]);
+  }
+  return result;
+}
+
+std::size_t CharacterCount(const std::string& text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+std::string InvalidDateMessage(const Timestamp& t, const UserLocaleFormat& locale) {
+  const std::string& d = locale.dateSeparator;
+  const std::string& c = locale.timeSeparator;
+  return "'" + std::to_string(t.year) + d + std::to_string(t.month) + d + std::to_string(t.day) +
+         " " + std::to_string(t.hour) + c + std::to_string(t.minute) + c + "0" +
+         locale.decimalSeparator + "0' is not a valid date and time";
+}
+
+// Source temperature to the output unit, for the dew point and the
+// companions' temperatures.
+double CompanionTemperature(double value, const ConversionSettings& s) {
+  const bool sourceF = s.WDunits == 0;
+  const bool outputF = s.TempUnit != 0;
+  if (sourceF && !outputF) return FtoC(NarrowToFloat(value));
+  if (!sourceF && outputF) return CtoF(NarrowToFloat(value));
+  return value;
+}
+
+// The conversion of one main log with its companions.
+class FileConversion {
+ public:
+  FileConversion(Converter& converter, platform::FileSystem& files, ProgressSink& sink)
+      : c_(converter), s_(converter.settings), r_(converter.reading), files_(files), sink_(sink) {}
+
+  FileSummary Run(const std::string& Filename);
+
+ private:
+  void Prepare(const std::string& Filename);
+  void ConvertLines();
+  void ConvertMainLine();
+  void ConvertIndoorLine();
+  void ConvertVantageLine();
+  void Log(const std::string& name, const std::string& message);
+
+  Converter& c_;
+  ConversionSettings& s_;
+  CurrentReading& r_;
+  platform::FileSystem& files_;
+  ProgressSink& sink_;
+
+  SplitPath path_;
+  int fileyear_ = 0;
+  int filemonth_ = 0;
+  std::string indoorlog_, vantagelog_;
+  bool indoorlogexists_ = false, vantagelogexists_ = false;
+  std::string logfilename_, extralogfilename_;
+  std::int32_t numrecords_ = 0;
+  Timestamp timestamp_;
+  std::unique_ptr<LineReader> main_, indoor_, vantage_;
+  std::string line_;
+  FieldList fields_;
+  FileSummary summary_;
+};
+
+void FileConversion::Log(const std::string& name, const std::string& message) {
+  c_.LogMessage(name + " line " + std::to_string(numrecords_) + ": " + message);
+  ++summary_.problems;
+}
+
+void FileConversion::Prepare(const std::string& Filename) {
+  path_ = Split(Filename);
+  summary_.name = path_.name;
+  const std::string& name = path_.name;
+  std::string filemonthyear;
+  if (CharacterCount(name) == 12) {
+    fileyear_ = ReadInteger(Characters(name, 3, 6));
+    filemonth_ = ReadInteger(Characters(name, 1, 2));
+    filemonthyear = Characters(name, 1, 6);
+  } else {
+    fileyear_ = ReadInteger(Characters(name, 2, 5));
+    filemonth_ = ReadInteger(Characters(name, 1, 1));
+    filemonthyear = Characters(name, 1, 5);
+  }
+  indoorlog_ = JoinPath(path_.folder, filemonthyear + "indoorlog.txt");
+  vantagelog_ = JoinPath(path_.folder, filemonthyear + "vantagelog.txt");
+  indoorlogexists_ = files_.FileExists(indoorlog_);
+  vantagelogexists_ = files_.FileExists(vantagelog_);
+
+  const Timestamp firstDay{fileyear_, filemonth_, 1, 0, 0};
+  if (!IsValidTimestamp(firstDay)) throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
+  logfilename_ = GetLogFileName(firstDay, s_, c_.userLocale);
+  extralogfilename_ = GetExtraLogFileName(firstDay, s_);
+
+  // Values that only the companions set start from 0 in every file, so that a
+  // month without them never repeats another month's readings.
+  r_.insideTemp = 0;
+  r_.InHumidity = 0;
+  r_.UVvalue = 0;
+  r_.SolarRadvalue = 0;
+  r_.soilTemp[1] = 0;
+  r_.soilMoisture[1] = 0;
+  s_.DeriveDecimalPlaces();
+
+  if (files_.FileExists(logfilename_)) files_.RemoveFile(logfilename_);
+  // The extra log is rebuilt with the monthly log, so that converting a month
+  // again does not repeat its lines.
+  if (vantagelogexists_ && files_.FileExists(extralogfilename_)) {
+    files_.RemoveFile(extralogfilename_);
+  }
+  numrecords_ = 0;
+}
+
+FileSummary FileConversion::Run(const std::string& Filename) {
+  Prepare(Filename);
+  try {
+    main_ = std::make_unique<LineReader>(files_.OpenRead(Filename));
+    main_->ReadLine(line_);
+    sink_.updateindoorfilename(indoorlogexists_ ? Split(indoorlog_).name : std::string());
+    if (indoorlogexists_) {
+      indoor_ = std::make_unique<LineReader>(files_.OpenRead(indoorlog_));
+      indoor_->ReadLine(line_);
+    }
+    sink_.updatevantagefilename(vantagelogexists_ ? Split(vantagelog_).name : std::string());
+    if (vantagelogexists_) {
+      vantage_ = std::make_unique<LineReader>(files_.OpenRead(vantagelog_));
+      vantage_->ReadLine(line_);
+    }
+    ConvertLines();
+  } catch (const std::exception& error) {
+    main_.reset();
+    indoor_.reset();
+    vantage_.reset();
+    Log(path_.name, error.what());
+  }
+  main_.reset();
+  indoor_.reset();
+  vantage_.reset();
+  return summary_;
+}
+
+void FileConversion::ConvertLines() {
+  do {
+    // Counted before reading, so that a line that cannot be read is reported
+    // with its own number.
+    ++numrecords_;
+    main_->ReadLine(line_);
+    fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
+    if (numrecords_ % 100 == 0) {
+      sink_.updatecount(numrecords_);
+      sink_.ProcessPendingEvents();
+    }
+    ConvertMainLine();
+    if (indoorlogexists_) {
+      try {
+        ConvertIndoorLine();
+      } catch (const std::exception& error) {
+        Log(Split(indoorlog_).name, error.what());
+      }
+    }
+    if (vantagelogexists_) {
+      try {
+        ConvertVantageLine();
+      } catch (const std::exception& error) {
+        Log(Split(vantagelog_).name, error.what());
+      }
+    }
+    const WriterContext context{files_, s_, r_, c_.userLocale};
+    if (auto failure = DoLogfile(timestamp_, logfilename_, context)) {
+      Log(Split(logfilename_).name, *failure);
+    } else {
+      ++summary_.linesConverted;
+      if (!summary_.firstTimestamp) summary_.firstTimestamp = timestamp_;
+      summary_.lastTimestamp = timestamp_;
+    }
+    if (vantagelogexists_) {
+      if (auto failure = DoExtraLogfile(timestamp_, extralogfilename_, context)) {
+        Log(Split(extralogfilename_).name, *failure);
+      }
+    }
+  } while (!main_->AtEnd());
+}
+
+void FileConversion::ConvertMainLine() {
+  const std::string& sep = s_.DecimalSep;
+  r_.RainToday = 0;
+  r_.ETvalue = 0;
+
+  const std::int32_t daynum = ReadIntegerField(fields_, 0);
+  const std::int32_t entryhour = ReadIntegerField(fields_, 3);
+  const std::int32_t entryminute = ReadIntegerField(fields_, 4);
+  timestamp_ = Timestamp{fileyear_, filemonth_, daynum, entryhour, entryminute};
+  if (!IsValidTimestamp(timestamp_)) {
+    throw ConversionError(InvalidDateMessage(timestamp_, c_.userLocale));
+  }
+
+  const float tempvalue = ReadSingleField(fields_, 5, sep);
+  r_.humidity = ReadIntegerField(fields_, 6);
+  const double dewpointvalue = ReadNumberField(fields_, 7, sep);
+  const float pressvalue = ReadSingleField(fields_, 8, sep);
+  const float windvalue = ReadSingleField(fields_, 9, sep);
+  const float gustvalue = ReadSingleField(fields_, 10, sep);
+  r_.Bearing = ReadIntegerField(fields_, 11);
+  const float rainvalue = ReadSingleField(fields_, 13, sep);
+  const float raintotalvalue = ReadSingleField(fields_, 15, sep);
+  const float heatvalue = ReadSingleField(fields_, 16, sep);
+
+  float windMPH, gustMPH, windKPH, gustKPH, windMS, gustMS, windKTS, gustKTS;
+  float pressIN, pressMB, TempF, heatF, TempC, heatC;
+  float rainIN, raintotalIN, rainMM, raintotalMM;
+  if (s_.WDunits == 0) {
+    windMPH = windvalue;
+    gustMPH = gustvalue;
+    windKPH = MPHtoKPH(windvalue);
+    gustKPH = MPHtoKPH(gustvalue);
+    windMS = MPHtoMS(windvalue);
+    gustMS = MPHtoMS(gustvalue);
+    windKTS = MPHtoKTS(windvalue);
+    gustKTS = MPHtoKTS(gustvalue);
+    pressIN = pressvalue;
+    pressMB = INtoMB(pressvalue);
+    TempF = tempvalue;
+    heatF = heatvalue;
+    TempC = FtoC(tempvalue);
+    heatC = FtoC(heatvalue);
+    rainIN = rainvalue;
+    raintotalIN = raintotalvalue;
+    rainMM = InToMm(rainvalue);
+    raintotalMM = InToMm(raintotalvalue);
+  } else {
+    windMPH = KTStoMPH(windvalue);
+    gustMPH = KTStoMPH(gustvalue);
+    windKPH = KTStoKPH(windvalue);
+    gustKPH = KTStoKPH(gustvalue);
+    windMS = KTStoMS(windvalue);
+    gustMS = KTStoMS(gustvalue);
+    windKTS = windvalue;
+    gustKTS = gustvalue;
+    pressIN = NarrowToFloat(MBToIn(pressvalue));
+    pressMB = pressvalue;
+    TempF = CtoF(tempvalue);
+    heatF = CtoF(heatvalue);
+    TempC = tempvalue;
+    heatC = heatvalue;
+    rainIN = NarrowToFloat(TWxUtils::MmToIn(rainvalue));
+    raintotalIN = NarrowToFloat(TWxUtils::MmToIn(raintotalvalue));
+    rainMM = rainvalue;
+    raintotalMM = raintotalvalue;
+  }
+
+  const float chillC = NarrowToFloat(TWxUtils::WindChill(TempC, windKPH));
+  const float apptempC = NarrowToFloat(0.33 * double{ActualVapourPressure(TempC, r_.humidity)} +
+                                       TempC - 0.70 * windMS - 4.0);
+
+  switch (s_.WindUnit) {
+    case 0:
+      r_.speed = windMS;
+      r_.gust = gustMS;
+      break;
+    case 1:
+      r_.speed = windMPH;
+      r_.gust = gustMPH;
+      break;
+    case 2:
+      r_.speed = windKPH;
+      r_.gust = gustKPH;
+      break;
+    default:
+      r_.speed = windKTS;
+      r_.gust = gustKTS;
+      break;
+  }
+  const bool celsius = s_.TempUnit == 0;
+  r_.outsideTemp = celsius ? TempC : TempF;
+  r_.HeatIndex = celsius ? heatC : heatF;
+  r_.Dewpoint = CompanionTemperature(dewpointvalue, s_);
+  r_.Chill = celsius ? chillC : NarrowToFloat(TWxUtils::CToF(chillC));
+  r_.ApparentTemp = celsius ? apptempC : NarrowToFloat(TWxUtils::CToF(apptempC));
+  r_.slpress = s_.PressUnit == 2 ? pressIN : pressMB;
+  r_.RainToday = s_.RainUnit == 0 ? rainMM : rainIN;
+  r_.raintotal = s_.RainUnit == 0 ? raintotalMM : raintotalIN;
+}
+
+void FileConversion::ConvertIndoorLine() {
+  indoor_->ReadLine(line_);
+  fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
+  const float intempvalue = ReadSingleField(fields_, 5, s_.DecimalSep);
+  const std::int32_t inHumidity = ReadIntegerField(fields_, 6);
+  const float insideTemp = NarrowToFloat(CompanionTemperature(intempvalue, s_));
+  // Both stored only once the whole line has been read.
+  r_.InHumidity = inHumidity;
+  r_.insideTemp = insideTemp;
+}
+
+void FileConversion::ConvertVantageLine() {
+  const std::string& sep = s_.DecimalSep;
+  vantage_->ReadLine(line_);
+  fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
+  // Each value is stored as soon as it is read: a failure keeps the ones
+  // before it from this line and the rest from the line before.
+  const std::int64_t solar = RoundHalfEven(ReadSingleField(fields_, 5, sep));
+  if (solar < INT32_MIN || solar > INT32_MAX) throw uwx::InvalidOperationError();
+  r_.SolarRadvalue = static_cast<std::int32_t>(solar);
+  r_.UVvalue = ReadSingleField(fields_, 6, sep);
+  r_.ETvalue = ReadSingleField(fields_, 7, sep);
+  r_.soilMoisture[1] = ReadSingleField(fields_, 8, sep);
+  const float soiltempvalue = ReadSingleField(fields_, 9, sep);
+  r_.soilTemp[1] = NarrowToFloat(CompanionTemperature(soiltempvalue, s_));
+}
+
+}  // namespace
+
+Converter::Converter(platform::FileSystem& files) : files_(files) {}
+
+std::string Converter::ErrorLogPath() const { return settings.ConvertedFolder + kErrorLogName; }
+
+void Converter::LogMessage(const std::string& msg) {
+  auto file = files_.OpenAppend(ErrorLogPath());
+  file->Write(platform::EncodeForOutput(msg + "\r\n"));
+  file->Close();
+}
+
+FileSummary Converter::ProcessFile(const std::string& Filename, ProgressSink& sink) {
+  return FileConversion(*this, files_, sink).Run(Filename);
+}
+
+std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
+  if (settings.WDfilename.empty()) {
+    throw ConversionError("No Weather Display main log has been selected.");
+  }
+  std::string outputFolder = settings.ConvertedFolder;
+  while (!outputFolder.empty() && platform::IsPathSeparator(outputFolder.back())) {
+    outputFolder.pop_back();
+  }
+  if (!files_.FolderExists(outputFolder.empty() ? settings.ConvertedFolder : outputFolder)) {
+    throw platform::FileError("The output folder \"" + outputFolder +
+                              "\" does not exist. Create it and convert again.");
+  }
+
+  std::vector<FileSummary> summaries;
+  auto convert = [&](const std::string& path, const std::string& name) {
+    sink.updatefilename(name);
+    if (beforeFile) beforeFile(path);
+    summaries.push_back(ProcessFile(path, sink));
+  };
+  const SplitPath selected = Split(settings.WDfilename);
+  if (!settings.AllFiles) {
+    convert(settings.WDfilename, selected.name);
+    return summaries;
+  }
+  if (!files_.FolderExists(selected.folder.empty() ? "." : selected.folder)) {
+    throw platform::FileError("The folder \"" + selected.folder + "\" does not exist.");
+  }
+  for (const std::string& name : files_.ListFiles(selected.folder)) {
+    if (platform::MatchesMask(name, "*lg.txt")) convert(JoinPath(selected.folder, name), name);
+  }
+  return summaries;
+}

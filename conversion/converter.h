@@ -1,0 +1,63 @@
+// The converter: turns Weather Display monthly logs, with their indoor and
+// vantage companions, into Brevlo monthly and extra logs. One Converter owns
+// the settings and the reading for the life of a program; values that a line
+// does not set carry over between lines, files and runs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/progress_sink.h"
+#include "conversion/settings.h"
+#include "platform/files.h"
+
+// What one main log's conversion did.
+struct FileSummary {
+  std::string name;                // the main log's name without folder
+  std::int32_t linesConverted = 0;  // lines written to the monthly log
+  std::optional<Timestamp> firstTimestamp;
+  std::optional<Timestamp> lastTimestamp;
+  std::int32_t problems = 0;  // lines this file added to the error log
+};
+
+class Converter {
+ public:
+  explicit Converter(platform::FileSystem& files = platform::RealFileSystem());
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  ConversionSettings settings;
+  CurrentReading reading;
+  UserLocaleFormat userLocale;
+
+  // Called before each main log with its full path, after updatefilename;
+  // may change settings (for instance WDunits). Optional.
+  std::function<void(const std::string& path)> beforeFile;
+
+  // Converts settings.WDfilename, or with AllFiles every "*lg.txt" file of its
+  // folder in listing order, and returns what each file did. Throws when the
+  // run cannot start (nothing selected, the output folder or the source
+  // folder missing) and passes on a failure that ends the run: a file name
+  // without a valid month and year (ConversionError) or an error log that
+  // cannot be written (platform::FileError). What was written before stays.
+  std::vector<FileSummary> RunConversion(ProgressSink& sink);
+
+  // Converts one main log with its companions. Problems inside the file go to
+  // the error log; throws only as RunConversion says.
+  FileSummary ProcessFile(const std::string& Filename, ProgressSink& sink);
+
+  // Appends msg and CR LF to the error log, creating it when absent. Throws
+  // platform::FileError when it cannot be opened, written or closed.
+  void LogMessage(const std::string& msg);
+
+  // Full path of the error log.
+  std::string ErrorLogPath() const;
+
+ private:
+  platform::FileSystem& files_;
+};
+
+// The name of the error log in the output folder.
+inline constexpr const char* kErrorLogName = "errorlog.txt";

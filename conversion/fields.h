@@ -1,0 +1,56 @@
+// Splitting a source line into fields, and reading integers and numbers from
+// them with the messages that the error log records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Returns AStr with every "." replaced by systemSeparator.
+std::string ReplaceDecimalPoints(std::string_view AStr, std::string_view systemSeparator);
+
+// The fields of one line. Reused from line to line so that splitting does not
+// allocate once its strings have grown.
+class FieldList {
+ public:
+  // Splits line into fields: runs of characters 1 to 32 separate fields; a
+  // field that begins with a double quote runs to the next undoubled quote
+  // (or the end of the line), may hold blanks and loses its quotes, a doubled
+  // quote inside standing for one; a NUL character ends the line.
+  void Split(std::string_view line);
+
+  std::size_t size() const { return count_; }
+  // The field at index; throws ConversionError "List index out of bounds (i)"
+  // when the line has no such field.
+  const std::string& at(std::size_t index) const;
+
+ private:
+  std::string& Next();
+
+  std::vector<std::string> items_;
+  std::size_t count_ = 0;
+};
+
+// Reads a whole number: an optional sign and decimal digits, or a "$", "x" or
+// "0x" prefix (either case) before hexadecimal digits. Throws ConversionError
+// "''text'' is not a valid integer value" for anything else or a value
+// outside the 32-bit range.
+std::int32_t ReadInteger(std::string_view text);
+
+// Reads a number: an optional sign, digits, optionally decimalSep and more
+// digits, optionally E or e, an optional sign and digits. Throws
+// ConversionError "'text' is not a valid floating point value" for anything
+// else, or for a value beyond the double range; a value too small for it
+// reads as zero.
+double ReadNumber(std::string_view text, std::string_view decimalSep);
+
+// ReadNumber narrowed to the nearest 32-bit float; a value beyond the float
+// range fails with the same message.
+float ReadSingle(std::string_view text, std::string_view decimalSep);
+
+// Field readers: the field's index check, then the reader above.
+std::int32_t ReadIntegerField(const FieldList& fields, std::size_t index);
+double ReadNumberField(const FieldList& fields, std::size_t index, std::string_view decimalSep);
+float ReadSingleField(const FieldList& fields, std::size_t index, std::string_view decimalSep);

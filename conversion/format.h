@@ -1,0 +1,59 @@
+// The text form of every number and time stamp in the output files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "conversion/settings.h"
+
+// Fixed notation of value's exact binary value with at most precision
+// significant digits (clamped to 2..18) and exactly digits decimals (0..18):
+// a value exactly halfway goes away from zero; a value that rounds to zero
+// has no minus sign; more integer digits than precision give the scientific
+// form (1.23E3, exponent padded to digits places for 1 to 4 decimals).
+// Infinity gives "INF" or "-INF", NaN "NAN".
+std::string FormatFixed(double value, int precision, int digits, std::string_view decimalSep);
+// The same, appended to out.
+void AppendFixed(std::string& out, double value, int precision, int digits,
+                 std::string_view decimalSep);
+
+// Appends a whole number in decimal, with "-" when negative.
+void AppendWhole(std::string& out, std::int64_t value);
+
+// The per-quantity forms: FormatFixed with the quantity's precision and the
+// decimal places of settings, and the user's decimal separator.
+class QuantityFormat {
+ public:
+  QuantityFormat(const ConversionSettings& settings, const UserLocaleFormat& locale)
+      : settings_(settings), decimalSep_(locale.decimalSeparator) {}
+
+  void Press(std::string& out, float press) const { Fixed(out, press, 6, settings_.pressDPlaces); }
+  void Wind(std::string& out, float wind) const { Fixed(out, wind, 3, settings_.windDPlaces); }
+  void Rain(std::string& out, float rain) const { Fixed(out, rain, 5, settings_.rainDPlaces); }
+  void ET(std::string& out, float et) const { Fixed(out, et, 5, settings_.rainDPlaces + 1); }
+  void Temp(std::string& out, float temp) const { Fixed(out, temp, 4, settings_.tempDPlaces); }
+  void Hum(std::string& out, float hum) const { Fixed(out, hum, 3, settings_.humDPlaces); }
+  void UV(std::string& out, float value) const { Fixed(out, value, 3, settings_.UVdecimals); }
+
+ private:
+  void Fixed(std::string& out, float value, int precision, int digits) const {
+    AppendFixed(out, value, precision, digits, decimalSep_);
+  }
+
+  const ConversionSettings& settings_;
+  std::string_view decimalSep_;
+};
+
+std::string PressFormat(float press, const ConversionSettings& s, const UserLocaleFormat& f);
+std::string WindFormat(float Wind, const ConversionSettings& s, const UserLocaleFormat& f);
+std::string RainFormat(float rain, const ConversionSettings& s, const UserLocaleFormat& f);
+std::string ETFormat(float ET, const ConversionSettings& s, const UserLocaleFormat& f);
+std::string TempFormat(float temp, const ConversionSettings& s, const UserLocaleFormat& f);
+std::string HumFormat(float hum, const ConversionSettings& s, const UserLocaleFormat& f);
+std::string UVFormat(float value, const ConversionSettings& s, const UserLocaleFormat& f);
+
+// Appends the two time-stamp columns: dd/mm/yy, listSep, hh:mm, with the
+// user's date and time separators.
+void AppendTimestamp(std::string& out, const Timestamp& t, std::string_view listSep,
+                     const UserLocaleFormat& locale);

@@ -1,0 +1,42 @@
+// Buffered sequential reader of a source file's lines, decoding UTF-8 or,
+// after a byte-order mark, UTF-16 into UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+
+class LineReader {
+ public:
+  // Longest line kept; the rest of a longer line is skipped and ReadLine
+  // fails, so memory stays bounded whatever the input.
+  static constexpr std::size_t kMaxLineLength = 1 << 20;
+
+  explicit LineReader(std::unique_ptr<platform::InputFile> file);
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Reads the next line without its ending (CR LF, LF or a lone CR) into
+  // line; an empty line when nothing is left. Throws platform::FileError when
+  // reading fails, and ConversionError for a line longer than kMaxLineLength
+  // (after skipping it).
+  void ReadLine(std::string& line);
+
+  // Whether no unread character is left.
+  bool AtEnd();
+
+ private:
+  // Makes at least one decoded character available; false at the end.
+  bool Fill();
+
+  std::unique_ptr<platform::InputFile> file_;
+  platform::SourceEncoding encoding_ = platform::SourceEncoding::kUtf8;
+  bool started_ = false;
+  bool exhausted_ = false;
+  std::string raw_;      // bytes read but not yet decoded (UTF-16 leftovers)
+  std::string text_;     // decoded UTF-8 not yet consumed, from pos_
+  std::size_t pos_ = 0;
+};

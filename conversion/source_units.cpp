@@ -1,0 +1,40 @@
+#include "conversion/source_units.h"
+
+#include <exception>
+
+#include "conversion/fields.h"
+#include "conversion/line_reader.h"
+
+namespace {
+// Sea-level pressures on Earth lie within these bounds in either unit.
+constexpr double kMinInHg = 25.0, kMaxInHg = 33.0;
+constexpr double kMinMb = 850.0, kMaxMb = 1100.0;
+constexpr int kLinesLooked = 20;
+}  // namespace
+
+std::optional<std::int32_t> DetectSourceUnits(platform::FileSystem& files,
+                                              const std::string& path) {
+  int inches = 0, millibars = 0;
+  try {
+    LineReader reader(files.OpenRead(path));
+    std::string line;
+    FieldList fields;
+    reader.ReadLine(line);  // header
+    for (int i = 0; i < kLinesLooked && !reader.AtEnd(); ++i) {
+      reader.ReadLine(line);
+      fields.Split(line);
+      try {
+        const double pressure = ReadNumberField(fields, 8, ".");
+        if (pressure >= kMinInHg && pressure <= kMaxInHg) ++inches;
+        if (pressure >= kMinMb && pressure <= kMaxMb) ++millibars;
+      } catch (const std::exception&) {
+        // A line that does not show its pressure tells nothing.
+      }
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (inches > millibars) return 0;
+  if (millibars > inches) return 1;
+  return std::nullopt;
+}

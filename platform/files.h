@@ -1,0 +1,116 @@
+// File services of the operating system behind one interface, so that the
+// converter runs on POSIX and Windows alike and tests can inject failures.
+// Paths are UTF-8 text.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// True for the characters that separate folders in a path on this platform.
+constexpr bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+// A file that could not be opened, read, written or closed. what() is the
+// full message, e.g. Cannot open file "/x/y.txt". No such file or directory
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Message of a failed open: Cannot open file "<path>". <reason>
+std::string CannotOpenMessage(const std::string& path, const std::string& reason);
+
+// A file opened read-only for sequential reading; other programs may read
+// and write it meanwhile. Closed by the destructor.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  virtual ~InputFile() = default;
+
+  // Reads up to size bytes into buffer; returns the count, 0 at the end of
+  // the file. Throws FileError when the read fails.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// A file opened for appending; other programs may read it but not write it
+// while it is open. The destructor closes it without reporting failures.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  virtual ~OutputFile() = default;
+
+  // Appends bytes at the end of the file. Throws FileError when the storage
+  // takes fewer bytes than given; what it took stays in the file.
+  virtual void Write(std::string_view bytes) = 0;
+  // Closes the file. Throws FileError when closing fails; the file is closed
+  // either way.
+  virtual void Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Whether an existing file, not a folder, has this path.
+  virtual bool FileExists(const std::string& path) = 0;
+  // Whether an existing folder has this path.
+  virtual bool FolderExists(const std::string& path) = 0;
+  // Deletes the file; returns false when that failed.
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Creates the folder and its missing parents. Throws FileError on failure.
+  virtual void CreateFolder(const std::string& path) = 0;
+  // Names of the entries of folder (not of its sub-folders) that are not
+  // folders themselves, in the order in which the system lists them.
+  // Throws FileError when the folder cannot be listed.
+  virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
+  // Opens a file for reading. Throws FileError with CannotOpenMessage.
+  virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;
+  // Opens a file for appending, creating it empty when absent. Throws
+  // FileError with CannotOpenMessage, also when another program holds the
+  // file for writing.
+  virtual std::unique_ptr<OutputFile> OpenAppend(const std::string& path) = 0;
+};
+
+// The operating system's file services.
+FileSystem& RealFileSystem();
+
+// Whether name matches mask, where "*" stands for any run of characters
+// (none included) and letters match regardless of case.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Full path of the running executable.
+std::string ExecutablePath();
+
+// The absolute form of path, relative to the current folder.
+std::string AbsolutePath(const std::string& path);
+
+// The last component of path (its name without folder).
+std::string FileNameOf(const std::string& path);
+// Path without its last component and without a closing separator; empty for
+// a bare name.
+std::string FolderOf(const std::string& path);
+// folder, a separator and name; name alone when folder is empty.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace platform

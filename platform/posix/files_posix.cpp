@@ -1,0 +1,158 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override { ::close(fd_); }
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw FileError("Read error: " + ErrorText(errno));
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throw FileError("Write error: " + ErrorText(errno));
+      }
+      if (put == 0) throw FileError("Write error: the storage took no more bytes");
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+  }
+
+  void Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    // Closing releases the write lock as well.
+    if (fd >= 0 && ::close(fd) != 0) throw FileError("Close error: " + ErrorText(errno));
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool FileExists(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  bool FolderExists(const std::string& path) override {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  void CreateFolder(const std::string& path) override {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path), error);
+    if (error) {
+      throw FileError("Cannot create folder \"" + path + "\". " + error.message());
+    }
+  }
+
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    const std::string dirPath = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (dir == nullptr) {
+      throw FileError("Cannot list folder \"" + folder + "\". " + ErrorText(errno));
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      // Entries whose type is unknown, or that are links, are looked at
+      // through stat; a link that cannot be followed counts as a file.
+      if (entry->d_type == DT_DIR) continue;
+      if (entry->d_type != DT_REG && FolderExists(dirPath + "/" + name)) continue;
+      names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(CannotOpenMessage(path, ErrorText(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      throw FileError(CannotOpenMessage(path, ErrorText(EISDIR)));
+    }
+    return std::make_unique<PosixInputFile>(fd);
+  }
+
+  std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw FileError(CannotOpenMessage(path, ErrorText(errno)));
+    // Others may read but not write while the file is open: an advisory
+    // write lock, which a writer that holds one already makes fail.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+      const int error = errno;
+      ::close(fd);
+      const std::string reason = (error == EACCES || error == EAGAIN)
+                                     ? "The file is in use by another program."
+                                     : ErrorText(error);
+      throw FileError(CannotOpenMessage(path, reason));
+    }
+    return std::make_unique<PosixOutputFile>(fd);
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::error_code error;
+  const std::string cwd = std::filesystem::current_path(error).string();
+  return path.empty() ? cwd : JoinPath(cwd, path);
+}
+
+std::string ExecutablePath() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+}  // namespace platform
