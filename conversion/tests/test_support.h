@@ -1,0 +1,62 @@
+// Helpers for the converter's tests: a temporary folder on disk, files held
+// in memory, and a progress sink that records what it is told.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/progress_sink.h"
+#include "platform/files.h"
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path()/name
+  std::string operator/(const std::string& name) const;
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void MakeFolder(const std::string& name) const;
+  void Remove(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// An input file over bytes held in memory, handing out at most chunk bytes
+// per read so that tests reach the reader's buffer boundaries.
+class StringInputFile : public platform::InputFile {
+ public:
+  explicit StringInputFile(std::string bytes, std::size_t chunk = 1 << 16)
+      : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+// Records every progress call as one text, e.g. "file 12013lg.txt", "count 100".
+class RecordingSink : public ProgressSink {
+ public:
+  void updatefilename(const std::string& f) override { calls.push_back("file " + f); }
+  void updateindoorfilename(const std::string& f) override { calls.push_back("indoor " + f); }
+  void updatevantagefilename(const std::string& f) override { calls.push_back("vantage " + f); }
+  void updatecount(std::int32_t num) override { calls.push_back("count " + std::to_string(num)); }
+  void ProcessPendingEvents() override { calls.push_back("events"); }
+
+  std::vector<std::string> calls;
+};
+
+// Splits text at CR LF into lines (the last, empty piece after a final CR LF
+// dropped).
+std::vector<std::string> Lines(const std::string& text);
