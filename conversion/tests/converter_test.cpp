@@ -6,6 +6,12 @@
 #include <functional>
 #include <map>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "conversion/errors.h"
 #include "test_support.h"
 
@@ -324,5 +330,82 @@ TEST_F(ConverterFiles, NothingSelectedFailsAtOnce) {
   converter.settings.AllFiles = true;
   EXPECT_THROW(converter.RunConversion(sink), ConversionError);
 }
+
+#ifndef _WIN32
+// Another process that holds a file for writing, locking and releasing it
+// when told.
+class LockingProcess {
+ public:
+  explicit LockingProcess(const std::string& path) {
+    if (pipe(toChild_) != 0 || pipe(toParent_) != 0) throw std::runtime_error("pipe");
+    child_ = fork();
+    if (child_ == 0) {
+      close(toChild_[1]);
+      close(toParent_[0]);
+      char command = 0;
+      int fd = -1;
+      while (read(toChild_[0], &command, 1) == 1) {
+        if (command == 'L') {
+          fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+          struct flock lock {};
+          lock.l_type = F_WRLCK;
+          lock.l_whence = SEEK_SET;
+          command = (fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+        } else {
+          close(fd);
+          command = 'y';
+        }
+        (void)!write(toParent_[1], &command, 1);
+      }
+      _exit(0);
+    }
+    close(toChild_[0]);
+    close(toParent_[1]);
+  }
+  ~LockingProcess() {
+    close(toChild_[1]);  // the child's read ends, and so does the child
+    close(toParent_[0]);
+    waitpid(child_, nullptr, 0);
+  }
+  bool Tell(char command) {
+    char answer = 0;
+    return write(toChild_[1], &command, 1) == 1 && read(toParent_[0], &answer, 1) == 1 &&
+           answer == 'y';
+  }
+
+ private:
+  int toChild_[2]{}, toParent_[2]{};
+  pid_t child_ = -1;
+};
+
+TEST_F(ConverterFiles, LinesWrittenWhileAnotherProgramHoldsTheLogAreReported) {
+  std::string main = kHeader;
+  for (int i = 0; i < 250; ++i) main += MainLine(1, i / 60, i % 60);
+  folder.Write("12013lg.txt", main);
+  LockingProcess holder(folder / "Converted/Jan13log.txt");
+  // The other program holds the monthly log from line 100 up to line 200.
+  class LockingSink : public RecordingSink {
+   public:
+    explicit LockingSink(LockingProcess& p) : holder(p) {}
+    void updatecount(std::int32_t num) override {
+      EXPECT_TRUE(holder.Tell(num == 100 ? 'L' : 'U'));
+    }
+    LockingProcess& holder;
+  } lockingSink(holder);
+  converter.settings.WDfilename = folder / "12013lg.txt";
+  const std::vector<FileSummary> summaries = converter.RunConversion(lockingSink);
+
+  EXPECT_EQ(Output("Jan13log.txt").size(), 150u);
+  EXPECT_EQ(Output("Jan13log.txt")[99].substr(0, 15), "01/01/13,03:19,");  // line 200
+  const std::vector<std::string> errors = ErrorLog();
+  ASSERT_EQ(errors.size(), 100u);
+  EXPECT_EQ(errors[0], "Jan13log.txt line 100: Cannot open file \"" +
+                           (folder / "Converted/Jan13log.txt") +
+                           "\". The file is in use by another program.");
+  EXPECT_EQ(errors[99].substr(0, 26), "Jan13log.txt line 199: Can");
+  EXPECT_EQ(summaries.at(0).linesConverted, 150);
+  EXPECT_EQ(summaries.at(0).problems, 100);
+}
+#endif
 
 }  // namespace
