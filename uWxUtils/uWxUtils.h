@@ -10,32 +10,33 @@
 
 #include "uWxUtils/uWxErrors.h"
 
-// Saturation vapour pressure formula.
+// Saturation vapour pressure formula over water (see SaturationVaporPressure).
+// One byte; a value outside the listed members selects no formula.
 enum class TVapAlgorithm : std::uint8_t {
-  vaDavisVp,
-  vaBuck,
-  vaBuck81,
-  vaBolton,
-  vaTetenNWS,
-  vaTetenMurray,
-  vaTeten,
+  vaDavisVp,      // Magnus form, WMO constants 6.112, 17.62, 243.12
+  vaBuck,         // Buck 1996
+  vaBuck81,       // Buck 1981
+  vaBolton,       // Bolton 1980
+  vaTetenNWS,     // Tetens form, 6.112 × 10^(7.5 T / (237.7 + T))
+  vaTetenMurray,  // Tetens form as one power of ten, 10^(7.5 T / (237.5 + T) + 0.7858)
+  vaTeten,        // Tetens 1930, 6.1078 × 10^(7.5 T / (237.3 + T))
 };
 
-// Sea-level pressure reduction formula.
+// Sea-level pressure reduction formula (see PressureReductionRatio).
 enum class TSLPAlgorithm : std::uint8_t {
-  paDavisVP,
-  paUnivie,
-  paManBar,
+  paDavisVP,  // Rankine column in feet, humidity term by the Magnus form
+  paUnivie,   // hypsometric equation with the virtual temperature
+  paManBar,   // Rankine column in geopotential metres, humidity term by Buck 1996
 };
 
-// Altimeter setting formula.
+// Altimeter setting formula (see StationToAltimeter).
 enum class TAltimeterAlgorithm : std::uint8_t {
-  aaASOS,
-  aaASOS2,
-  aaMADIS,
-  aaNOAA,
-  aaWOB,
-  aaSMT,
+  aaASOS,   // rounded exponents 0.1903 and 5.255, inHg and feet
+  aaASOS2,  // full-precision exponent, hPa and geopotential metres
+  aaMADIS,  // n = 0.190284, hPa less 0.3, geometric metres
+  aaNOAA,   // n = 0.190284, hPa less 0.3, ratio form, geometric metres
+  aaWOB,    // full-precision exponent, inHg and feet
+  aaSMT,    // n = 0.190284, inHg less 0.01, ratio form, geopotential metres
 };
 
 class TWxUtils {
@@ -76,4 +77,66 @@ class TWxUtils {
   static double MmToIn(double value);   // millimetres -> inches
   static double MToKm(double value);    // statute miles -> kilometres
   static double KmToM(double value);    // kilometres -> statute miles
+
+  // --- Humidity and comfort indices (humidity.cpp) ---
+  // Relative humidity is whole percent; values above 100 are not rejected.
+
+  // Saturation vapour pressure over water, hPa, at tempC (°C), by the formula
+  // `algorithm` selects (see TVapAlgorithm). No ice formula and no branch on
+  // sign: each is applied as written at any temperature. The exponential forms
+  // use e^x directly; the decimal forms (vaTetenNWS, vaTetenMurray, vaTeten)
+  // go through Power(10, x) with the full ln 10. At 0 °C every formula but
+  // vaTetenMurray gives its leading factor exactly. An algorithm outside the
+  // enumeration gives 0. Throws DivisionByZeroError at the formula's pole
+  // (tempC = -243.12 for vaDavisVp, -257.14 for vaBuck, ...) and
+  // OverflowError where the exponent grows too large just beyond it.
+  static double SaturationVaporPressure(double tempC, TVapAlgorithm algorithm);
+
+  // Vapour pressure, hPa: SaturationVaporPressure(tempC, algorithm) ×
+  // humidity ÷ 100. Fails only as SaturationVaporPressure does.
+  static double ActualVaporPressure(double tempC, std::uint8_t humidity, TVapAlgorithm algorithm);
+
+  // Mixing ratio, grams of water vapour per kilogram of dry air, at
+  // pressureHPa (hPa), tempC (°C) and humidity (%): 622 × e ÷ (p − e), with e
+  // by vaBuck and the molar-mass ratio of water vapour to dry air
+  // (18.01528 ÷ 28.9644) to full precision. Negative when pressureHPa is below
+  // e; throws DivisionByZeroError when it equals e.
+  static double MixingRatio(double pressureHPa, double tempC, std::uint8_t humidity);
+
+  // Virtual temperature, K, of moist air at pressureHPa (hPa), tempC (°C) and
+  // humidity (%): T ÷ (1 − 0.378 × e ÷ p), with e by vaBuck. Dry air gives
+  // CToK(tempC) exactly. Throws DivisionByZeroError for a pressureHPa of 0 in
+  // moist air (InvalidOperationError in dry air, 0 ÷ 0).
+  static double VirtualTempK(double pressureHPa, double tempC, std::uint8_t humidity);
+
+  // Humidity term of the paDavisVP and paManBar sea-level reductions, K (they
+  // scale it by 1.8 onto the Fahrenheit column temperature): the vapour
+  // pressure e (hPa, by `algorithm`, at tempC °C and humidity %) times a
+  // quadratic in the elevation elevationM (m), 2.8322e-9 h² + 2.225e-5 h +
+  // 0.10743. An algorithm outside the enumeration gives 0.
+  static double HumidityCorrection(double tempC, double elevationM, std::uint8_t humidity,
+                                   TVapAlgorithm algorithm);
+
+  // Dew point, °C, from tempC (°C) and humidity (%), with the vapour pressure
+  // by `algorithm`, inverted by the Magnus form: for vaDavisVp its own
+  // constants (243.12, 17.62, with ln 6.112 folded into 440.1 and 19.43); for
+  // every other algorithm the one inverse of 6.11 × 10^(7.5 T / (237.7 + T)),
+  // so at 100 % those give a dew point a few hundredths of a degree off the
+  // temperature. Throws DivisionByZeroError for humidity 0 or an algorithm
+  // outside the enumeration (the logarithm of a vapour pressure of 0).
+  static double DewPoint(double tempC, std::uint8_t humidity, TVapAlgorithm algorithm);
+
+  // Heat index, °C, from tempC (°C) and humidity (%): the US National Weather
+  // Service regression (Rothfusz) in °F, with its low-humidity adjustment
+  // (humidity below 13, 80 to 112 °F) and high-humidity adjustment (humidity
+  // above 85, 80 to 87 °F). Below 80 °F it returns FToC(CToF(tempC)), i.e.
+  // tempC. From 80 °F up the regression applies at any humidity, so just above
+  // the threshold it may fall slightly below the air temperature. Throws only
+  // OverflowError for enormous tempC.
+  static double HeatIndex(double tempC, std::uint8_t humidity);
+
+  // Humidex, °C, from tempC (°C) and humidity (%): the Environment Canada
+  // index T + 5/9 × (e − 10), e in hPa by vaTetenNWS. Throws only
+  // OverflowError for enormous tempC.
+  static double Humidex(double tempC, std::uint8_t humidity);
 };
