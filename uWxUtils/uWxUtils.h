@@ -139,4 +139,74 @@ class TWxUtils {
   // index T + 5/9 × (e − 10), e in hPa by vaTetenNWS. Throws only
   // OverflowError for enormous tempC.
   static double Humidex(double tempC, std::uint8_t humidity);
+
+  // --- Pressure reduction and altimeter setting (pressure.cpp) ---
+
+  // Geopotential altitude, m, of geometricAltitudeM (m): r z ÷ (r + z) with the
+  // effective Earth radius r = 6356766 m of the 1976 US Standard Atmosphere.
+  // Throws DivisionByZeroError at -6356766 m.
+  static double GeopotentialAltitude(double geometricAltitudeM);
+
+  // Pressure, hPa, at a sensor sensorElevationM (m) from pressureHPa (hPa) at
+  // a station stationElevationM (m), through an isothermal layer at
+  // currentTempC (°C): p ÷ 10^(0.00813 Δft ÷ T°R), with Power10's short ln 10.
+  // A sensor below the station gives a higher pressure. SensorToStationPressure
+  // is its inverse. Overflows only for absurd heights or temperatures; a
+  // temperature at absolute zero divides by zero.
+  static double StationToSensorPressure(double pressureHPa, double sensorElevationM,
+                                        double stationElevationM, double currentTempC);
+
+  // Pressure, hPa, at the station from pressureHPa (hPa) measured at the
+  // sensor: 10^(0.00813 Δft ÷ T°R) × p, the inverse of StationToSensorPressure
+  // with the same arguments.
+  static double SensorToStationPressure(double pressureHPa, double sensorElevationM,
+                                        double stationElevationM, double currentTempC);
+
+  // Altimeter setting, hPa, from the station pressure pressureHPa (hPa) at
+  // elevationM (m), by the altimeter equation of the US Standard Atmosphere,
+  // (p^n + k h)^(1/n), in the variant `algorithm` selects (see
+  // TAltimeterAlgorithm); every power by Power. aaMADIS and aaNOAA take 0.3 hPa
+  // and aaSMT 0.01 inHg off the pressure and keep that offset, and aaASOS's
+  // rounded exponents do not cancel, so at elevation 0 only aaASOS2 and aaWOB
+  // give the pressure back. An algorithm outside the enumeration returns
+  // pressureHPa. Throws InvalidOperationError when a power's base is negative:
+  // a pressure below the offset, or an elevation far enough below sea level.
+  static double StationToAltimeter(double pressureHPa, double elevationM,
+                                   TAltimeterAlgorithm algorithm);
+
+  // Sea-level pressure ÷ station pressure for a station at elevationM (m),
+  // with currentTempC (°C) for the humidity term and meanTempC (°C) for the air
+  // column, both used as passed, and humidity (%):
+  //  paDavisVP: 10^(z ÷ ((0.00275 z ÷ 2 + T + C) × 122.8943111)), z in feet,
+  //             T = meanTempC in °F + 460, C = 1.8 × HumidityCorrection
+  //             (vaDavisVp; 0 in dry air). pressureHPa takes no part.
+  //  paUnivie:  the hypsometric equation e^(g M/R × H ÷ (Tv + 0.0065 H ÷ 2)),
+  //             H geopotential, Tv = VirtualTempK(pressureHPa, meanTempC,
+  //             humidity), g M/R of the 1976 US Standard Atmosphere.
+  //             currentTempC takes no part.
+  //  paManBar:  e^(0.061454 H ÷ (T + 0.0117 H ÷ 2 + C)), H in geopotential
+  //             metres, T = meanTempC in °F + 459.7, C as paDavisVP by vaBuck.
+  //             pressureHPa takes no part.
+  // Exactly 1 at elevation 0 and for an algorithm outside the enumeration.
+  // Overflows only for absurd elevations or temperatures; the paDavisVP and
+  // paManBar denominators vanish near -460 °F (DivisionByZeroError).
+  static double PressureReductionRatio(double pressureHPa, double elevationM, double currentTempC,
+                                       double meanTempC, std::uint8_t humidity,
+                                       TSLPAlgorithm algorithm);
+
+  // Sea-level pressure, hPa: pressureHPa (the station pressure, hPa) ×
+  // PressureReductionRatio of the same arguments; pressureHPa unchanged for an
+  // algorithm outside the enumeration. Fails as PressureReductionRatio does.
+  static double StationToSeaLevelPressure(double pressureHPa, double elevationM,
+                                          double currentTempC, double meanTempC,
+                                          std::uint8_t humidity, TSLPAlgorithm algorithm);
+
+  // Station pressure, hPa: pressureHPa (the sea-level pressure, hPa) ÷
+  // PressureReductionRatio of the same arguments. paUnivie takes its virtual
+  // temperature at the sea-level pressure, so in moist air it inverts
+  // StationToSeaLevelPressure only to a few hundredths of a hPa; the other
+  // two invert it exactly.
+  static double SeaLevelToStationPressure(double pressureHPa, double elevationM,
+                                          double currentTempC, double meanTempC,
+                                          std::uint8_t humidity, TSLPAlgorithm algorithm);
 };
