@@ -136,8 +136,10 @@ class TWxUtils {
   static double HeatIndex(double tempC, std::uint8_t humidity);
 
   // Humidex, °C, from tempC (°C) and humidity (%): the Environment Canada
-  // index T + 5/9 × (e − 10), e in hPa by vaTetenNWS. Throws only
-  // OverflowError for enormous tempC.
+  // index T + 5/9 × (e − 10), e in hPa by vaTetenNWS. Fails only where that
+  // vapour pressure does, at its pole below absolute zero (DivisionByZeroError
+  // at -237.7 °C, OverflowError just below it), and by OverflowError for
+  // enormous tempC.
   static double Humidex(double tempC, std::uint8_t humidity);
 
   // --- Pressure reduction and altimeter setting (pressure.cpp) ---

@@ -179,6 +179,8 @@ TEST(Humidex, ReferenceValues) {
           {"25 C 0 %", [] { return T::Humidex(25, 0); }, 19.4444},
       },
       kFourDecimals);
+  // The vapour pressure's pole lies below absolute zero, but it is there.
+  EXPECT_THROW(T::Humidex(-237.7, 50), uwx::DivisionByZeroError);
 }
 
 TEST(HumidityFormulas, ExtremeInputsRaiseRatherThanReturnNaNOrInfinity) {
