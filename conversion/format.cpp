@@ -117,11 +117,11 @@ std::string FormatFixed(double value, int precision, int digits, std::string_vie
   return text;
 }
 
-#define WD2BREVLO_QUANTITY_FORMAT(Name, Member)                                            \
-  std::string Name(float v, const ConversionSettings& s, const UserLocaleFormat& f) {     \
-    std::string text;                                                                      \
-    QuantityFormat(s, f).Member(text, v);                                                  \
-    return text;                                                                           \
+#define WD2BREVLO_QUANTITY_FORMAT(Name, Member)                                       \
+  std::string Name(float v, const ConversionSettings& s, const UserLocaleFormat& f) { \
+    std::string text;                                                                 \
+    QuantityFormat(s, f).Member(text, v);                                             \
+    return text;                                                                      \
   }
 WD2BREVLO_QUANTITY_FORMAT(PressFormat, Press)
 WD2BREVLO_QUANTITY_FORMAT(WindFormat, Wind)

@@ -36,7 +36,7 @@ class LineReader {
   platform::SourceEncoding encoding_ = platform::SourceEncoding::kUtf8;
   bool started_ = false;
   bool exhausted_ = false;
-  std::string raw_;      // bytes read but not yet decoded (UTF-16 leftovers)
-  std::string text_;     // decoded UTF-8 not yet consumed, from pos_
+  std::string raw_;   // bytes read but not yet decoded (UTF-16 leftovers)
+  std::string text_;  // decoded UTF-8 not yet consumed, from pos_
   std::size_t pos_ = 0;
 };

@@ -31,8 +31,7 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
 // Appends the 44 fields of an extra-log line (without line end) to out. A
 // field that cannot be formed throws; out then holds the fields before it,
 // each followed by ListSep.
-void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
-                        const WriterContext& context);
+void AppendExtraLogLine(std::string& out, const Timestamp& timestamp, const WriterContext& context);
 
 // Append one line, with CR LF, to Filename: open (or create), fields, line
 // end, close, each stage guarded on its own so that a failure ends only its

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A path from UTF-8 text, whatever the platform's narrow encoding.
-fs::path ToPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path ToPath(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 }  // namespace
 

@@ -19,11 +19,16 @@ namespace fs = std::filesystem;
 
 TEST(MatchesMask, StarAndCaseInsensitiveLetters) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"12013lg.txt", "*lg.txt", true},   {"122013LG.TXT", "*lg.txt", true},
-      {"lg.txt", "*lg.txt", true},        {"12013lg.txt.bak", "*lg.txt", false},
-      {"12013indoorlog.txt", "*lg.txt", false}, {"abclg.txt", "*lg.txt", true},
-      {"x", "*", true},                   {"", "*", true},
-      {"a", "", false},                   {"aXbXc", "a*b*c", true},
+      {"12013lg.txt", "*lg.txt", true},
+      {"122013LG.TXT", "*lg.txt", true},
+      {"lg.txt", "*lg.txt", true},
+      {"12013lg.txt.bak", "*lg.txt", false},
+      {"12013indoorlog.txt", "*lg.txt", false},
+      {"abclg.txt", "*lg.txt", true},
+      {"x", "*", true},
+      {"", "*", true},
+      {"a", "", false},
+      {"aXbXc", "a*b*c", true},
       {"aXbXd", "a*b*c", false},
   };
   for (const auto& [name, mask, expected] : cases) {
@@ -36,7 +41,8 @@ TEST(PathParts, FolderNameAndJoin) {
   EXPECT_EQ(platform::FolderOf("/a/b/12013lg.txt"), "/a/b");
   EXPECT_EQ(platform::FolderOf("12013lg.txt"), "");
   EXPECT_EQ(platform::FileNameOf("/a/b/"), "");
-  EXPECT_EQ(platform::JoinPath("/a", "x.txt"), std::string("/a") + platform::kPathSeparator + "x.txt");
+  EXPECT_EQ(platform::JoinPath("/a", "x.txt"),
+            std::string("/a") + platform::kPathSeparator + "x.txt");
   EXPECT_EQ(platform::JoinPath("", "x.txt"), "x.txt");
 }
 

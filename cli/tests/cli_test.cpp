@@ -1,0 +1,161 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  Cli() {
+#ifndef _WIN32
+    setenv("LC_ALL", "C", 1);  // separators and month names must not depend on the machine
+#endif
+    const auto unique = reinterpret_cast<std::uintptr_t>(this);
+    folder = fs::temp_directory_path() / ("wd2brevlo-cli-" + std::to_string(unique));
+    fs::create_directories(folder);
+  }
+  ~Cli() override { fs::remove_all(folder); }
+
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "wd2brevlo-cli");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    return {status, out.str(), err.str()};
+  }
+  std::string Output() const { return (folder / "out").string(); }
+  std::string ReadOutput(const std::string& name) const {
+    std::ifstream in(folder / "out" / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void CopyExample(const std::string& name, const std::string& as) const {
+    fs::copy_file(fs::path(WD2BREVLO_EXAMPLES_DIR) / name, folder / as);
+  }
+
+  fs::path folder;
+};
+
+TEST_F(Cli, ConvertsTheExampleFolderAndSummarises) {
+  const Result r = Run({"--all", "--output", Output(), WD2BREVLO_EXAMPLES_DIR});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("12023lg.txt: 288 lines converted, 2023-01-01 00:00 to 2023-01-02 23:50\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("22023lg.txt: 288 lines converted, 2023-02-01 00:00 to 2023-02-02 23:50\n"),
+            std::string::npos);
+  const std::string jan = ReadOutput("Jan23log.txt");
+  EXPECT_EQ(std::count(jan.begin(), jan.end(), '\n'), 288);
+  EXPECT_EQ(jan.substr(0, 15), "01/01/23,00:00,");
+  EXPECT_FALSE(ReadOutput("ExtraLog202302.txt").empty());
+  EXPECT_FALSE(fs::exists(folder / "out" / "errorlog.txt"));
+}
+
+TEST_F(Cli, SeparatorOverridesShapeTheOutput) {
+  const Result r = Run({"--output", Output(), "--list-sep", ";", "--decimal-sep", ",", "--date-sep",
+                        ".", "--wind", "kmh", "--temp", "f", "--pressure", "in", "--rain", "in",
+                        std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::string jan = ReadOutput("Jan23log.txt");
+  EXPECT_EQ(jan.substr(0, jan.find("\r\n")),
+            "01.01.23;00:00;27,5;95;26,3;6,9;17,2;240;0,00;0,00;29,953;0,00;67,0;36;17,2;22,5;27,5;"
+            "0;0;0,000;0,000;20,7;0;0,0;240;0,00;0,00");
+}
+
+TEST_F(Cli, AutoSourceTellsUsFromMetric) {
+  CopyExample("12023lg.txt", "12023lg.txt");
+  std::ofstream(folder / "32023lg.txt")
+      << "header\r\n 1  3 2023  0  0  5.0  80  1.8 1013.2 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
+  const Result r = Run({"--all", "--source", "auto", "--output", Output(), folder.string()});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("12023lg.txt: reading US units"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("32023lg.txt: reading metric units"), std::string::npos) << r.out;
+  const std::string march = ReadOutput("Mar23log.txt");
+  EXPECT_EQ(march.substr(0, 34), "01/03/23,00:00,5.0,80,1.8,1.5,3.1,");
+}
+
+TEST_F(Cli, WarnsWhenTheSourceOptionLooksWrong) {
+  const Result r = Run({"--source", "metric", "--output", Output(),
+                        std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.err.find("12023lg.txt looks like US data (pressure near 30 inHg); use --source us"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Cli, RefusesBadArgumentsWithTheirExitStatus) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--output", "X", "/no/such/12013lg.txt"}, kExitFailed, "does not exist"},
+      {{"--output", "X", WD2BREVLO_EXAMPLES_DIR}, kExitFailed, "is a folder; add --all"},
+      {{"--output", "X", std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023indoorlog.txt"},
+       kExitFailed,
+       "is not a Weather Display main log"},
+      {{"--wind", "furlongs", "x"}, kExitUsage, "--wind"},
+      {{"--list-sep", ";;", "x"}, kExitUsage, "--list-sep"},
+      {{"--bogus", "x"}, kExitUsage, "--bogus"},
+      {{}, kExitUsage, "MAIN_LOG"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists("X"));
+}
+
+TEST_F(Cli, AFailureThatEndsTheRunIsReportedAfterTheSummary) {
+  CopyExample("12023lg.txt", "12023lg.txt");
+  CopyExample("12023lg.txt", "abclg.txt");
+  const Result r = Run({"--all", "--output", Output(), (folder / "12023lg.txt").string()});
+  EXPECT_EQ(r.status, kExitFailed);
+  EXPECT_NE(r.err.find("error: ''bclg'' is not a valid integer value"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
+  std::ofstream(folder / "12023lg.txt")
+      << "header\r\n 1  1 2023  0  0  5.0  80  1.8 30.0 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n"
+      << " 1  1 2023  0  1  x  80  1.8 30.0 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
+  const Result r = Run({"--output", Output(), (folder / "12023lg.txt").string()});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.out.find("12023lg.txt: 1 line converted, 2023-01-01 00:00 to 2023-01-01 00:00, "
+                       "1 problem\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("1 problem was written to " + (folder / "out" / "errorlog.txt").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadOutput("errorlog.txt"),
+            "12023lg.txt line 2: 'x' is not a valid floating point value\r\n");
+}
+
+TEST_F(Cli, VersionAndHelp) {
+  Result r = Run({"--version"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.out.find("wd2brevlo-cli 1.3.0"), std::string::npos);
+  r = Run({"--help"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.out.find("--source"), std::string::npos);
+}
+
+}  // namespace
