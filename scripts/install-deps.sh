@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev
+  libwxgtk3.2-dev xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,208 @@
+#include "ui/main_form.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
+
+#include <exception>
+#include <vector>
+
+#include "conversion/locale_values.h"
+#include "platform/files.h"
+#include "platform/locale.h"
+#include "ui/form_support.h"
+#include "ui/please_wait_form.h"
+
+namespace {
+
+using layout::Sizing;
+
+// Pixels at 96 dpi for a 13-pixel window font.
+constexpr layout::Size kDesignClient{645, 476};
+
+// A fixed border, the system menu with its close box, and a minimise button;
+// no maximise button.
+constexpr long kStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN;
+
+wxRadioBox* RadioGroup(wxWindow* parent, const char* caption,
+                       const std::vector<const char*>& items) {
+  wxArrayString choices;
+  for (const char* item : items) choices.Add(ui::Text(item));
+  auto* group = new wxRadioBox(parent, wxID_ANY, ui::Text(caption), wxDefaultPosition,
+                               wxDefaultSize, choices, 1, wxRA_SPECIFY_COLS);
+  group->SetSelection(0);
+  return group;
+}
+
+}  // namespace
+
+MainFormDialogs StandardDialogs() {
+  return MainFormDialogs{
+      [](wxWindow& parent) -> std::optional<std::string> {
+        // No title, starting folder or default extension of its own; a typed
+        // name need not exist (Select checks it).
+        wxFileDialog dlgOpen(&parent, wxEmptyString, wxEmptyString, wxEmptyString,
+                             ui::Text("WD log files|*lg.txt"), wxFD_OPEN);
+        if (dlgOpen.ShowModal() != wxID_OK) return std::nullopt;
+        return dlgOpen.GetPath().utf8_string();
+      },
+      [](wxWindow& parent, const std::string& message) {
+        wxMessageBox(ui::Text(message), wxTheApp->GetAppName(), wxOK | wxICON_ERROR, &parent);
+      }};
+}
+
+TMainForm::TMainForm(MainFormDialogs dialogs)
+    : wxFrame(nullptr, wxID_ANY, ui::Text("Weather Display to Brevlo converter"), wxDefaultPosition,
+              wxDefaultSize, kStyle),
+      dialogs_(std::move(dialogs)) {
+  SetIcon(ui::ApplicationIcon());
+  SetFont(ui::DesignFont("Tahoma", 8));
+  // The panel gives the window its button-face colour and lets Enter reach
+  // the default button and Tab move between the controls.
+  auto* client = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+
+  const wxFont step = ui::DesignFont("Tahoma", 12);
+  auto label = [&](const char* text, const wxFont* font) {
+    auto* l = new wxStaticText(client, wxID_ANY, wxEmptyString);
+    if (font != nullptr) l->SetFont(*font);
+    l->SetLabelText(ui::Text(text));
+    return l;
+  };
+  lbl1 = label("1. Click 'Select' to choose a lg.txt file", &step);
+  lbl2 = label("5. Click 'Save' to convert and save", &step);
+  lbl3 = label("3. Choose the units in the WD files", &step);
+  lbl4 = label("wd2brevlo, the Weather Display to Brevlo converter, v1.3, 2014", nullptr);
+  lbl5 = label("2. Tick to process all lg.txt files in the same directory", &step);
+  lbl6 = label("4. Choose the required units in the Brevlo files", &step);
+
+  btnExit = new wxButton(client, wxID_ANY, ui::Text("Exit"));
+  btnExit->SetDefault();
+  lbledtWLfileLabel = label("WD file", nullptr);
+  lbledtWLfile = new wxTextCtrl(client, wxID_ANY, wxEmptyString);
+  btnSelect = new wxButton(client, wxID_ANY, ui::Text("Select"));
+  btnSave = new wxButton(client, wxID_ANY, ui::Text("Save"));
+
+  // The box frames the next four controls, which take its font.
+  GroupBox2 = new wxStaticBox(client, wxID_ANY, ui::Text("Brevlo Units"));
+  const wxFont boxFont = ui::DesignFont("Verdana", 8);
+  GroupBox2->SetFont(boxFont);
+  WindGroup = RadioGroup(client, "Wind", {"m/s", "mph", "km/h", "kts"});
+  PressureGroup = RadioGroup(client, "Pressure", {"mb", "hPa", "in"});
+  TempGroup = RadioGroup(client, "Temp", {"°C", "°F"});
+  RainGroup = RadioGroup(client, "Rainfall", {"mm", "in"});
+  for (wxWindow* group : {WindGroup, PressureGroup, TempGroup, RainGroup}) group->SetFont(boxFont);
+
+  chkAllFiles = new wxCheckBox(client, wxID_ANY, wxEmptyString);
+  rgWDunits = RadioGroup(client, "WD units", {"US (mph/inHg/F/in)", "Metric (kts/mb/C/mm)"});
+
+  // Laid out once now for toolkits that know their sizes at creation, and
+  // again when first shown (see OnShow).
+  ArrangeControls();
+
+  Bind(wxEVT_SHOW, &TMainForm::OnShow, this);
+  btnExit->Bind(wxEVT_BUTTON, &TMainForm::btnExitClick, this);
+  btnSelect->Bind(wxEVT_BUTTON, &TMainForm::btnSelectClick, this);
+  btnSave->Bind(wxEVT_BUTTON, &TMainForm::btnSaveClick, this);
+}
+
+void TMainForm::ArrangeControls() {
+  const Sizing text = Sizing::kText;
+  SetClientSize(ui::ArrangeControls(
+      *lbl1->GetParent(), kDesignClient,
+      {
+          {lbl1, {208, 24, 257, 19}, text},
+          {lbl2, {207, 391, 239, 19}, text},
+          {lbl3, {207, 129, 245, 19}, text},
+          {lbl4, {8, 455, 341, 13}, text},
+          {lbl5, {144, 90, 374, 19}, text},
+          {lbl6, {153, 232, 346, 19}, text},
+          {btnExit, {562, 443, 75, 25}},
+          {lbledtWLfileLabel, {107, 61, 34, 13}, text, lbledtWLfile},
+          {lbledtWLfile, {144, 57, 385, 21}},
+          {btnSelect, {535, 55, 75, 25}},
+          {btnSave, {535, 391, 75, 25}},
+          {GroupBox2, {136, 257, 393, 120}},
+          {WindGroup, {10, 16, 70, 89}, Sizing::kAtLeastDesign, nullptr, GroupBox2},
+          {PressureGroup, {99, 16, 70, 90}, Sizing::kAtLeastDesign, nullptr, GroupBox2},
+          {TempGroup, {190, 16, 70, 89}, Sizing::kAtLeastDesign, nullptr, GroupBox2},
+          {RainGroup, {280, 16, 70, 90}, Sizing::kAtLeastDesign, nullptr, GroupBox2},
+          {chkAllFiles, {535, 92, 30, 17}},
+          {rgWDunits, {235, 154, 185, 63}},
+      }));
+}
+
+void TMainForm::OnShow(wxShowEvent& event) {
+  event.Skip();
+  if (!event.IsShown()) return;
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    // GTK gives the controls' sizes in their own fonts only once shown.
+    ArrangeControls();
+    Centre(wxBOTH);
+  }
+  FormShow(event);
+  btnExit->SetFocus();
+}
+
+void TMainForm::FormShow(wxShowEvent&) {
+  ApplySystemSeparators(converter.settings, platform::SystemDefaultLocale());
+  converter.settings.ConvertedFolder = ConvertedFolderBeside(platform::ExecutablePath());
+  RefreshUserLocale();
+}
+
+void TMainForm::RefreshUserLocale() {
+  converter.userLocale = MakeUserLocaleFormat(platform::UserLocale());
+}
+
+void TMainForm::btnSelectClick(wxCommandEvent&) {
+  const std::optional<std::string> path = dialogs_.openFile(*this);
+  if (!path || !platform::RealFileSystem().FileExists(*path)) return;
+  converter.settings.WDfilename = *path;
+  lbledtWLfile->ChangeValue(ui::Text(*path));
+}
+
+void TMainForm::btnSaveClick(wxCommandEvent&) {
+  wxWindow* focused = FindFocus();
+  Disable();
+  PleaseWaitForm->Show();
+
+  ConversionSettings& s = converter.settings;
+  s.WindUnit = WindGroup->GetSelection();
+  s.TempUnit = TempGroup->GetSelection();
+  s.PressUnit = PressureGroup->GetSelection();
+  s.RainUnit = RainGroup->GetSelection();
+  s.DeriveDecimalPlaces();
+  s.WDunits = rgWDunits->GetSelection();
+  s.AllFiles = chkAllFiles->GetValue();
+
+  std::optional<std::string> failure;
+  try {
+    converter.RunConversion(*PleaseWaitForm);
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+
+  PleaseWaitForm->Hide();
+  Enable();
+  if (focused != nullptr && IsDescendant(focused)) focused->SetFocus();
+  if (failure) dialogs_.showError(*this, *failure);
+}
+
+void TMainForm::btnExitClick(wxCommandEvent&) { Close(); }
+
+#ifdef __WXMSW__
+WXLRESULT TMainForm::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) {
+  if (message == WM_SETTINGCHANGE) RefreshUserLocale();
+  return wxFrame::MSWWindowProc(message, wParam, lParam);
+}
+#endif

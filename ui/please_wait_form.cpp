@@ -1,0 +1,109 @@
+#include "ui/please_wait_form.h"
+
+#include <wx/app.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <vector>
+
+#include "ui/form_support.h"
+
+namespace {
+
+using layout::Sizing;
+
+// Pixels at 96 dpi for a 13-pixel window font.
+constexpr layout::Size kDesignClient{362, 226};
+
+// No system menu and no close, minimise or maximise button: the user cannot
+// close or minimise the window; it stays above all other windows.
+constexpr long kStyle = wxCAPTION | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
+
+}  // namespace
+
+TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
+    : wxFrame(owner, wxID_ANY, ui::Text("Processing..."), wxDefaultPosition, wxDefaultSize, kStyle),
+      owner_(owner) {
+  SetFont(ui::DesignFont("Tahoma", 8));
+  auto* client = new wxPanel(this);
+  const wxFont heading = ui::DesignFont("Tahoma", 18);
+  const wxFont body = ui::DesignFont("Tahoma", 12);
+  auto label = [&](const char* text, const wxFont& font) {
+    auto* l = new wxStaticText(client, wxID_ANY, wxEmptyString);
+    l->SetFont(font);
+    l->SetLabelText(ui::Text(text));
+    return l;
+  };
+  lbl1 = label("Processing, please wait", heading);
+  lbl2 = label("Entries processed: ", body);
+  lblNum = label("0", body);
+  lblFileNamelbl = label("Processing file: ", body);
+  lblFileName = label("        ", body);
+  lblindoor = label("        ", body);
+  lblvantage = label("        ", body);
+
+  Bind(wxEVT_SHOW, &TPleaseWaitForm::OnShow, this);
+  Bind(wxEVT_CLOSE_WINDOW, &TPleaseWaitForm::OnClose, this);
+}
+
+void TPleaseWaitForm::updatefilename(const std::string& filename) {
+  lblFileName->SetLabelText(ui::Text(filename));
+}
+
+void TPleaseWaitForm::updateindoorfilename(const std::string& filename) {
+  lblindoor->SetLabelText(ui::Text(filename));
+}
+
+void TPleaseWaitForm::updatevantagefilename(const std::string& filename) {
+  lblvantage->SetLabelText(ui::Text(filename));
+}
+
+void TPleaseWaitForm::updatecount(std::int32_t num) {
+  lblNum->SetLabelText(ui::Text(std::to_string(num)));
+}
+
+void TPleaseWaitForm::ProcessPendingEvents() { wxTheApp->Yield(true); }
+
+bool TPleaseWaitForm::Show(bool show) {
+  wanted_ = show;
+  return wxFrame::Show(show);
+}
+
+void TPleaseWaitForm::OnShow(wxShowEvent& event) {
+  event.Skip();
+  // A run too short for a count report shows and hides the window without
+  // letting events run in between. GTK then still reports the mapping of the
+  // first showing afterwards, and the toolkit takes the window for shown
+  // while it is not, so that the next run could not show it. Hiding it again
+  // keeps the window and the toolkit's idea of it in step.
+  if (event.IsShown() && !wanted_) {
+    Hide();
+    return;
+  }
+  if (!event.IsShown() || shownBefore_) return;
+  shownBefore_ = true;
+  // The controls' true sizes are known once the window is shown; the
+  // position is set the first time only and kept afterwards.
+  const Sizing text = Sizing::kText;
+  SetClientSize(ui::ArrangeControls(*lbl1->GetParent(), kDesignClient,
+                                    {
+                                        {lbl1, {56, 40, 247, 29}, text},
+                                        {lbl2, {56, 184, 134, 19}, text},
+                                        {lblNum, {222, 184, 9, 19}, text},
+                                        {lblFileNamelbl, {56, 96, 112, 19}, text},
+                                        {lblFileName, {191, 96, 40, 19}, text},
+                                        {lblindoor, {191, 121, 40, 19}, text},
+                                        {lblvantage, {191, 146, 40, 19}, text},
+                                    }));
+  if (owner_ != nullptr) ui::CentreOver(*this, *owner_);
+}
+
+void TPleaseWaitForm::OnClose(wxCloseEvent& event) {
+  // The window offers no way to close it; a close that the system still
+  // sends (such as Alt+F4) must not destroy it while a run reports to it.
+  if (event.CanVeto()) {
+    event.Veto();
+  } else {
+    event.Skip();
+  }
+}

@@ -1,0 +1,56 @@
+// The progress window: on screen while a conversion runs, it shows which main
+// log is being converted, the companion logs read with it, and how many of
+// its lines are done. The conversion reports to it through ProgressSink.
+#pragma once
+
+#include <wx/frame.h>
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/progress_sink.h"
+
+class wxCloseEvent;
+class wxShowEvent;
+class wxStaticText;
+
+class TPleaseWaitForm : public wxFrame, public ProgressSink {
+ public:
+  // Created hidden, over owner (the main window), which it never outlives.
+  explicit TPleaseWaitForm(wxWindow* owner);
+  TPleaseWaitForm(const TPleaseWaitForm&) = delete;
+  TPleaseWaitForm& operator=(const TPleaseWaitForm&) = delete;
+
+  // Each sets one label's whole text, unchanged; nothing is drawn until the
+  // pending events run.
+  void updatefilename(const std::string& filename) override;
+  void updateindoorfilename(const std::string& filename) override;
+  void updatevantagefilename(const std::string& filename) override;
+  // Sets the count in plain decimal digits, with a minus sign when negative.
+  void updatecount(std::int32_t num) override;
+  // Lets the windows process their pending events, painting included, once.
+  // (wxEvtHandler::ProcessPendingEvents, of the same name, is not virtual and
+  // keeps its own meaning for the toolkit.)
+  void ProcessPendingEvents() override;
+
+  // Shows or hides the window and remembers which was asked for last (see
+  // OnShow).
+  bool Show(bool show = true) override;
+
+  // In the order the window creates them.
+  wxStaticText* lbl1;
+  wxStaticText* lbl2;
+  wxStaticText* lblNum;
+  wxStaticText* lblFileNamelbl;
+  wxStaticText* lblFileName;
+  wxStaticText* lblindoor;
+  wxStaticText* lblvantage;
+
+ private:
+  void OnShow(wxShowEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+  wxWindow* owner_;
+  bool shownBefore_ = false;
+  bool wanted_ = false;
+};

@@ -1,0 +1,469 @@
+#include "ui/main_form.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <clocale>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/please_wait_form.h"
+#include "ui_test_support.h"
+
+namespace {
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+// The error message box as the window called it, with the state of both
+// windows at that moment.
+struct ShownError {
+  std::string message;
+  bool mainEnabled;
+  bool progressShown;
+};
+
+// A main window with its progress window, shown as at start-up, whose
+// dialogs answer from the test; its output folder lies in a fresh temporary
+// folder.
+class MainWindow : public ::testing::Test {
+ protected:
+  MainWindow() {
+    folder.MakeFolder("logs");
+    folder.MakeFolder("Converted");
+    OpenWindow();
+    Settle();
+  }
+
+  ~MainWindow() override { CloseWindow(); }
+
+  // Opens a new main window with its progress window, in place of the one
+  // open before; its output goes to folder/Converted.
+  void OpenWindow() {
+    CloseWindow();
+    form = new TMainForm(MainFormDialogs{
+        [this](wxWindow&) { return chosen; },
+        [this](wxWindow&, const std::string& message) {
+          errors.push_back({message, form->IsEnabled(), form->PleaseWaitForm->IsShown()});
+        }});
+    form->PleaseWaitForm = new TPleaseWaitForm(form);
+    form->Show();
+    form->converter.settings.ConvertedFolder = folder / "Converted/";
+  }
+
+  void CloseWindow() {
+    if (form) form->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+
+  void Select(const std::optional<std::string>& path) {
+    chosen = path;
+    Click(form->btnSelect);
+  }
+
+  // Writes a main log (and its indoor companion) into logs/.
+  void WriteLog(const std::string& name, int lines, bool indoor = false) {
+    folder.Write("logs/" + name, MainLog(lines));
+    if (indoor)
+      folder.Write("logs/" + name.substr(0, name.size() - 6) + "indoorlog.txt", IndoorLog(lines));
+  }
+
+  // Runs the library directly with the window's settings, writing into
+  // folder/reference; returns the failure's message, if any.
+  // A run that fails writes nothing, so it may use the window's own output
+  // folder.
+  std::optional<std::string> ReferenceRun(bool ownFolder = true) {
+    folder.MakeFolder("reference");
+    Converter reference;
+    reference.settings = form->converter.settings;
+    if (ownFolder) reference.settings.ConvertedFolder = folder / "reference/";
+    reference.userLocale = form->converter.userLocale;
+    NullProgressSink sink;
+    try {
+      reference.RunConversion(sink);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return std::nullopt;
+  }
+
+  void ExpectIdle() {
+    EXPECT_TRUE(form->IsEnabled());
+    EXPECT_FALSE(form->PleaseWaitForm->IsShown());
+  }
+
+  TempFolder folder;
+  wxWeakRef<TMainForm> form;
+  std::optional<std::string> chosen;
+  std::vector<ShownError> errors;
+};
+
+TEST_F(MainWindow, StartsWithItsCaptionsAndFirstChoices) {
+  EXPECT_EQ(Utf8(form->GetTitle()), "Weather Display to Brevlo converter");
+  const std::vector<std::pair<wxControl*, std::string>> captions = {
+      {form->lbl1, "1. Click 'Select' to choose a lg.txt file"},
+      {form->lbl5, "2. Tick to process all lg.txt files in the same directory"},
+      {form->lbl3, "3. Choose the units in the WD files"},
+      {form->lbl6, "4. Choose the required units in the Brevlo files"},
+      {form->lbl2, "5. Click 'Save' to convert and save"},
+      {form->lbledtWLfileLabel, "WD file"},
+      {form->btnExit, "Exit"},
+      {form->btnSelect, "Select"},
+      {form->btnSave, "Save"},
+      {form->GroupBox2, "Brevlo Units"},
+      {form->chkAllFiles, ""},
+  };
+  for (const auto& [control, caption] : captions) {
+    EXPECT_EQ(Utf8(control->GetLabelText()), caption);
+  }
+  const std::string credit = Utf8(form->lbl4->GetLabelText());
+  EXPECT_NE(credit.find("v1.3"), std::string::npos) << credit;
+  EXPECT_NE(credit.find("2014"), std::string::npos) << credit;
+
+  struct Group {
+    wxRadioBox* group;
+    std::string caption;
+    std::vector<std::string> items;
+  };
+  const std::vector<Group> groups = {
+      {form->WindGroup, "Wind", {"m/s", "mph", "km/h", "kts"}},
+      {form->PressureGroup, "Pressure", {"mb", "hPa", "in"}},
+      {form->TempGroup, "Temp", {"°C", "°F"}},
+      {form->RainGroup, "Rainfall", {"mm", "in"}},
+      {form->rgWDunits, "WD units", {"US (mph/inHg/F/in)", "Metric (kts/mb/C/mm)"}},
+  };
+  for (const Group& g : groups) {
+    EXPECT_EQ(Utf8(g.group->GetLabel()), g.caption);
+    std::vector<std::string> items;
+    for (unsigned i = 0; i < g.group->GetCount(); ++i) items.push_back(Utf8(g.group->GetString(i)));
+    EXPECT_EQ(items, g.items) << g.caption;
+    EXPECT_EQ(g.group->GetSelection(), 0) << g.caption;
+  }
+
+  EXPECT_FALSE(form->chkAllFiles->GetValue());
+  EXPECT_EQ(Utf8(form->lbledtWLfile->GetValue()), "");
+  EXPECT_EQ(form->converter.settings.WDfilename, "");
+  EXPECT_FALSE(form->PleaseWaitForm->IsShown());
+  EXPECT_TRUE(form->IsEnabled());
+  EXPECT_EQ(form->GetDefaultItem(), form->btnExit);
+  EXPECT_EQ(wxWindow::FindFocus(), form->btnExit);
+  EXPECT_TRUE(form->GetIcon().IsOk());
+  EXPECT_EQ(form->GetIcon().GetWidth(), 32);
+  EXPECT_EQ(form->GetIcon().GetHeight(), 32);
+}
+
+TEST_F(MainWindow, HasAFixedBorderWithoutMaximiseButton) {
+  const long style = form->GetWindowStyleFlag();
+  EXPECT_TRUE(style & wxSYSTEM_MENU);
+  EXPECT_TRUE(style & wxCLOSE_BOX);
+  EXPECT_TRUE(style & wxMINIMIZE_BOX);
+  EXPECT_FALSE(style & wxMAXIMIZE_BOX);
+  EXPECT_FALSE(style & wxRESIZE_BORDER);
+}
+
+TEST_F(MainWindow, TabOrderRunsFromExitToTheSourceUnits) {
+  // Tab visits the controls that take the focus in the order of the
+  // window's children.
+  std::vector<wxWindow*> order;
+  for (wxWindow* child : form->lbl1->GetParent()->GetChildren()) {
+    if (child->AcceptsFocusFromKeyboard()) order.push_back(child);
+  }
+  const std::vector<wxWindow*> expected = {
+      form->btnExit,       form->lbledtWLfile, form->btnSelect, form->btnSave,     form->WindGroup,
+      form->PressureGroup, form->TempGroup,    form->RainGroup, form->chkAllFiles, form->rgWDunits};
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainWindow, ShowingTakesTheLocaleValuesAndTheFolderBesideTheProgram) {
+  // The POSIX "C" locale: "." as decimal separator, hence "," between fields;
+  // dates with "/", times with ":", English month names.
+  std::setlocale(LC_ALL, "C");
+  ConversionSettings& s = form->converter.settings;
+  s.ListSep = "x";
+  s.DecimalSep = "y";
+  s.ConvertedFolder = "z";
+  form->converter.userLocale = UserLocaleFormat{"-", "-", "-", {}};
+  form->Hide();
+  form->Show();
+
+  EXPECT_EQ(s.ListSep, ",");
+  EXPECT_EQ(s.DecimalSep, ".");
+  EXPECT_EQ(s.DecimalSepStr(), ".");
+  const auto program = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(s.ConvertedFolder, (program.parent_path() / "Converted/").string());
+  const UserLocaleFormat& user = form->converter.userLocale;
+  EXPECT_EQ(user.decimalSeparator, ".");
+  EXPECT_EQ(user.dateSeparator, "/");
+  EXPECT_EQ(user.timeSeparator, ":");
+  EXPECT_EQ(user.shortMonthNames[0], "Jan");
+  EXPECT_EQ(user.shortMonthNames[11], "Dec");
+}
+
+TEST_F(MainWindow, SelectTakesOnlyAConfirmedExistingFile) {
+  WriteLog("12013lg.txt", 5);
+  WriteLog("22013lg.txt", 5);
+  struct Case {
+    const char* what;
+    std::optional<std::string> answer;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", std::nullopt, folder / "logs/12013lg.txt"},
+      {"typed a name that does not exist", folder / "logs/32013lg.txt",
+       folder / "logs/12013lg.txt"},
+      {"a folder, not a file", folder / "logs", folder / "logs/12013lg.txt"},
+      {"another existing file", folder / "logs/22013lg.txt", folder / "logs/22013lg.txt"},
+  };
+  for (const Case& c : cases) {
+    Select(folder / "logs/12013lg.txt");
+    Select(c.answer);
+    EXPECT_EQ(form->converter.settings.WDfilename, c.expected) << c.what;
+    EXPECT_EQ(Utf8(form->lbledtWLfile->GetValue()), c.expected) << c.what;
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+// The state of both windows the first time pending events run during a run.
+struct Observation {
+  bool ran = false;
+  bool mainEnabled = true;
+  bool progressShown = false;
+  std::string count;
+  std::string file;
+};
+
+struct SaveCase {
+  const char* what;
+  std::vector<std::pair<std::string, int>> logs;  // main logs and their data lines
+  bool indoor;                                    // the first log has its indoor companion
+  std::string selected;
+  int wind, pressure, temp, rain, wdUnits;
+  bool allFiles;
+  std::vector<std::string> outputs;  // the files in Converted afterwards
+  std::string file, indoorName, count;
+  std::optional<std::string> countAtFirstEvents;  // none: events never ran during the run
+};
+
+TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
+  const std::vector<SaveCase> cases = {
+      {"a month of 250 lines",
+       {{"12013lg.txt", 250}},
+       true,
+       "12013lg.txt",
+       0,
+       0,
+       0,
+       0,
+       0,
+       false,
+       {"Jan13log.txt"},
+       "12013lg.txt",
+       "12013indoorlog.txt",
+       "200",
+       "100"},
+      {"a month too short for a count, in other units",
+       {{"12013lg.txt", 50}},
+       false,
+       "12013lg.txt",
+       2,
+       2,
+       1,
+       1,
+       1,
+       false,
+       {"Jan13log.txt"},
+       "12013lg.txt",
+       "",
+       "0",
+       std::nullopt},
+      {"every month of the folder",
+       {{"12013lg.txt", 250}, {"22013lg.txt", 250}},
+       false,
+       "22013lg.txt",
+       3,
+       1,
+       0,
+       0,
+       0,
+       true,
+       {"Feb13log.txt", "Jan13log.txt"},
+       "",
+       "",
+       "200",
+       "100"},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenWindow();
+    Settle();
+    folder.MakeFolder(c.what);
+    auto path = [&](const std::string& name) {
+      return folder / (std::string(c.what) + "/" + name);
+    };
+    for (std::size_t i = 0; i < c.logs.size(); ++i) {
+      folder.Write(std::string(c.what) + "/" + c.logs[i].first, MainLog(c.logs[i].second));
+    }
+    if (c.indoor)
+      folder.Write(std::string(c.what) + "/12013indoorlog.txt", IndoorLog(c.logs[0].second));
+    const std::string output = std::string(c.what) + "-out";
+    folder.MakeFolder(output);
+    form->converter.settings.ConvertedFolder = folder / (output + "/");
+
+    Select(path(c.selected));
+    // Only Select decides what is converted, not the edit's text.
+    form->lbledtWLfile->ChangeValue("typed-but-never-read.txt");
+    form->WindGroup->SetSelection(c.wind);
+    form->PressureGroup->SetSelection(c.pressure);
+    form->TempGroup->SetSelection(c.temp);
+    form->RainGroup->SetSelection(c.rain);
+    form->rgWDunits->SetSelection(c.wdUnits);
+    form->chkAllFiles->SetValue(c.allFiles);
+
+    auto seen = std::make_shared<Observation>();
+    TMainForm* window = form;
+    wxTheApp->CallAfter([seen, window] {
+      seen->ran = true;
+      seen->mainEnabled = window->IsEnabled();
+      seen->progressShown = window->PleaseWaitForm->IsShown();
+      seen->count = Utf8(window->PleaseWaitForm->lblNum->GetLabelText());
+      seen->file = Utf8(window->PleaseWaitForm->lblFileName->GetLabelText());
+    });
+    Click(form->btnSave);
+    const Observation during = *seen;
+    Settle();
+
+    ExpectIdle();
+    EXPECT_TRUE(errors.empty());
+    const ConversionSettings& s = form->converter.settings;
+    EXPECT_EQ(s.WDfilename, path(c.selected));
+    EXPECT_EQ(std::vector<int>({s.WindUnit, s.PressUnit, s.TempUnit, s.RainUnit, s.WDunits}),
+              std::vector<int>({c.wind, c.pressure, c.temp, c.rain, c.wdUnits}));
+    EXPECT_EQ(s.AllFiles, c.allFiles);
+
+    EXPECT_EQ(folder.Files(output), c.outputs);
+    EXPECT_EQ(ReferenceRun(), std::nullopt);
+    for (const std::string& name : c.outputs) {
+      const std::string written = folder.Read(output + "/" + name);
+      EXPECT_EQ(written, folder.Read("reference/" + name)) << name;
+      std::size_t lines = 0;
+      for (std::size_t at = written.find("\r\n"); at != std::string::npos;
+           at = written.find("\r\n", at + 2)) {
+        ++lines;
+      }
+      EXPECT_EQ(lines, static_cast<std::size_t>(c.logs[0].second)) << name;
+    }
+    std::filesystem::remove_all(folder / "reference");
+
+    const TPleaseWaitForm& progress = *form->PleaseWaitForm;
+    if (!c.file.empty()) {
+      EXPECT_EQ(Utf8(progress.lblFileName->GetLabelText()), c.file);
+    }
+    EXPECT_EQ(Utf8(progress.lblindoor->GetLabelText()), c.indoorName);
+    EXPECT_EQ(Utf8(progress.lblvantage->GetLabelText()), "");
+    EXPECT_EQ(Utf8(progress.lblNum->GetLabelText()), c.count);
+
+    EXPECT_EQ(during.ran, c.countAtFirstEvents.has_value());
+    if (c.countAtFirstEvents) {
+      EXPECT_FALSE(during.mainEnabled);
+      EXPECT_TRUE(during.progressShown);
+      EXPECT_EQ(during.count, *c.countAtFirstEvents);
+      EXPECT_FALSE(during.file.empty());
+    }
+  }
+}
+
+TEST_F(MainWindow, AFailedRunRestoresTheWindowsThenShowsTheMessage) {
+  WriteLog("12013lg.txt", 120);
+  folder.Write("logs/xlg.txt", MainLog(120));
+  struct Case {
+    const char* what;
+    std::string selected;  // empty: nothing selected
+    std::string outputFolder;
+  };
+  const std::vector<Case> cases = {
+      {"nothing selected", "", "Converted"},
+      {"a file name without month and year", "logs/xlg.txt", "Converted"},
+      {"no output folder", "logs/12013lg.txt", "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    form->converter.settings.WDfilename.clear();
+    if (!c.selected.empty()) Select(folder / c.selected);
+    form->converter.settings.ConvertedFolder = folder / (c.outputFolder + "/");
+
+    Click(form->btnSave);
+
+    ExpectIdle();
+    const std::optional<std::string> expected = ReferenceRun(false);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, *expected);
+    EXPECT_TRUE(errors[0].mainEnabled);
+    EXPECT_FALSE(errors[0].progressShown);
+    EXPECT_TRUE(folder.Files("Converted").empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+  }
+}
+
+TEST_F(MainWindow, ASecondRunKeepsTheSelectionAndTakesTheNewUnits) {
+  WriteLog("12013lg.txt", 30);
+  Select(folder / "logs/12013lg.txt");
+  Click(form->btnSave);
+  const std::string first = folder.Read("Converted/Jan13log.txt");
+
+  form->TempGroup->SetSelection(1);
+  form->WindGroup->SetSelection(2);
+  Click(form->btnSave);
+
+  ExpectIdle();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(form->converter.settings.WDfilename, folder / "logs/12013lg.txt");
+  EXPECT_EQ(ReferenceRun(), std::nullopt);
+  const std::string second = folder.Read("Converted/Jan13log.txt");
+  EXPECT_EQ(second, folder.Read("reference/Jan13log.txt"));
+  EXPECT_NE(second, first);
+}
+
+TEST_F(MainWindow, ExitClosesTheWindow) {
+  Click(form->btnExit);
+  wxTheApp->ProcessIdle();
+  EXPECT_FALSE(form);
+}
+
+TEST_F(MainWindow, AShortRunLeavesTheProgressWindowReadyForTheNext) {
+  WriteLog("12013lg.txt", 40);
+  WriteLog("22013lg.txt", 150);
+  Select(folder / "logs/12013lg.txt");
+  for (int run = 0; run < 2; ++run) {
+    Click(form->btnSave);
+    Settle();
+    EXPECT_FALSE(form->PleaseWaitForm->IsShown()) << run;
+  }
+
+  Select(folder / "logs/22013lg.txt");
+  auto shown = std::make_shared<bool>(false);
+  TMainForm* window = form;
+  wxTheApp->CallAfter([shown, window] { *shown = window->PleaseWaitForm->IsShownOnScreen(); });
+  Click(form->btnSave);
+  EXPECT_TRUE(*shown);
+  ExpectIdle();
+}
+
+TEST_F(MainWindow, EveryControlFitsItsContentAndNoneOverlaps) {
+  // Judged as the window is shown, with the sizes the controls then ask for:
+  // a GTK edit asks for more height the more it is given, later on.
+  OpenWindow();
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
+}
+
+}  // namespace

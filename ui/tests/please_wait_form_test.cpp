@@ -1,0 +1,132 @@
+#include "ui/please_wait_form.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "ui_test_support.h"
+
+namespace {
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+// The progress window over a stand-in for the main window, hidden as after
+// start-up.
+class ProgressWindow : public ::testing::Test {
+ protected:
+  ProgressWindow() {
+    owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(100, 80), wxSize(700, 520));
+    owner->Show();
+    form = new TPleaseWaitForm(owner);
+    Settle();
+  }
+  ~ProgressWindow() override {
+    owner->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+
+  wxFrame* owner;
+  TPleaseWaitForm* form;
+};
+
+TEST_F(ProgressWindow, StartsHiddenWithItsCaptions) {
+  EXPECT_FALSE(form->IsShown());
+  EXPECT_EQ(Utf8(form->GetTitle()), "Processing...");
+  const std::vector<std::pair<wxStaticText*, std::string>> labels = {
+      {form->lbl1, "Processing, please wait"},
+      {form->lbl2, "Entries processed: "},
+      {form->lblNum, "0"},
+      {form->lblFileNamelbl, "Processing file: "},
+      {form->lblFileName, "        "},
+      {form->lblindoor, "        "},
+      {form->lblvantage, "        "},
+  };
+  for (const auto& [label, text] : labels) EXPECT_EQ(Utf8(label->GetLabelText()), text);
+}
+
+TEST_F(ProgressWindow, StaysOnTopWithoutAnyBorderIcon) {
+  const long style = form->GetWindowStyleFlag();
+  EXPECT_TRUE(style & wxSTAY_ON_TOP);
+  EXPECT_TRUE(style & wxCAPTION);
+  for (long icon : {wxSYSTEM_MENU, wxCLOSE_BOX, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxRESIZE_BORDER}) {
+    EXPECT_FALSE(style & icon) << icon;
+  }
+  // A close request that still reaches it leaves it in place.
+  form->Show();
+  EXPECT_FALSE(form->Close());
+  EXPECT_FALSE(form->IsBeingDeleted());
+}
+
+TEST_F(ProgressWindow, CountIsPlainDecimalDigits) {
+  const std::vector<std::pair<std::int32_t, std::string>> cases = {
+      {0, "0"}, {100, "100"}, {1200, "1200"}, {-7, "-7"}, {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& [num, text] : cases) {
+    form->updatecount(num);
+    EXPECT_EQ(Utf8(form->lblNum->GetLabelText()), text);
+  }
+}
+
+TEST_F(ProgressWindow, NamesAreShownUnchangedAndBlankLinesKeepTheirPlace) {
+  form->Show();
+  Settle();
+  const std::vector<wxStaticText*> lines = {form->lblFileName, form->lblindoor, form->lblvantage};
+  std::vector<wxPoint> places;
+  for (wxStaticText* line : lines) places.push_back(line->GetPosition());
+
+  struct Case {
+    void (TPleaseWaitForm::*update)(const std::string&);
+    wxStaticText* label;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {&TPleaseWaitForm::updatefilename, form->lblFileName, "12013lg.txt"},
+      {&TPleaseWaitForm::updateindoorfilename, form->lblindoor, "12013indoorlog.txt"},
+      {&TPleaseWaitForm::updatevantagefilename, form->lblvantage, "R&D 2013 vantagelog.txt"},
+      {&TPleaseWaitForm::updateindoorfilename, form->lblindoor, ""},
+      {&TPleaseWaitForm::updatefilename, form->lblFileName, "Température 12013lg.txt"},
+  };
+  for (const Case& c : cases) {
+    (form->*c.update)(c.name);
+    Settle();
+    EXPECT_EQ(Utf8(c.label->GetLabelText()), c.name);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->GetPosition(), places[i]);
+}
+
+TEST_F(ProgressWindow, IsCentredOverTheMainWindowOnceAndKeepsItsPlace) {
+  form->Show();
+  Settle();
+  const wxRect over = owner->GetScreenRect();
+  const wxRect rect = form->GetScreenRect();
+  EXPECT_NEAR(rect.x + rect.width / 2, over.x + over.width / 2, 1);
+  EXPECT_NEAR(rect.y + rect.height / 2, over.y + over.height / 2, 1);
+
+  form->Hide();
+  form->Move(rect.x + 40, rect.y + 30);
+  form->Show();
+  Settle();
+  EXPECT_EQ(form->GetScreenPosition(), wxPoint(rect.x + 40, rect.y + 30));
+}
+
+TEST_F(ProgressWindow, ALongNameIsCutAtTheWindowsEdge) {
+  form->Show();
+  Settle();
+  const wxSize size = form->GetSize();
+  form->updatefilename(std::string(200, 'x') + "lg.txt");
+  Settle();
+  EXPECT_EQ(form->GetSize(), size);
+  EXPECT_GT(form->lblFileName->GetRect().GetRight(), form->GetClientSize().x);
+}
+
+TEST_F(ProgressWindow, EveryLabelFitsItsTextAndNoneOverlaps) {
+  form->Show();
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
+}
+
+}  // namespace
