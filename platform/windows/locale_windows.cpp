@@ -42,7 +42,13 @@ LocaleInfo Read(const wchar_t* locale) {
 // the system's locale services.
 void InitProcessLocale() {}
 
-LocaleInfo SystemDefaultLocale() { return Read(LOCALE_NAME_SYSTEM_DEFAULT); }
+LocaleInfo SystemDefaultLocale() {
+  // By its name: Wine's GetLocaleInfoEx does not take
+  // LOCALE_NAME_SYSTEM_DEFAULT and would leave every value empty.
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (GetSystemDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0) return Read(name);
+  return Read(LOCALE_NAME_SYSTEM_DEFAULT);
+}
 
 LocaleInfo UserLocale() { return Read(LOCALE_NAME_USER_DEFAULT); }
 
