@@ -40,15 +40,19 @@ macro(wd2brevlo_cli11_headers_only)
     INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/cli11/include")
 endmacro()
 
-# Creates the emulator's Wine prefix while building, before any test runs:
-# its first start takes seconds, longer than GoogleTest's discovery of the
-# tests (which runs each test program) may wait.
+
+# Creates the Wine prefix of the tests while building, and waits until Wine
+# has finished with it. A fresh prefix takes Wine many seconds to set up;
+# tests started meanwhile can stall for minutes.
 macro(wd2brevlo_prepare_wine_prefix)
-  if(CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+  if(WD2BREVLO_WINEPREFIX)
+    find_program(WD2BREVLO_WINESERVER NAMES wineserver REQUIRED)
     set(_wd2brevlo_prefix_stamp "${CMAKE_BINARY_DIR}/wineprefix.stamp")
     add_custom_command(
       OUTPUT "${_wd2brevlo_prefix_stamp}"
       COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
+      COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${WD2BREVLO_WINEPREFIX}"
+              "${WD2BREVLO_WINESERVER}" -w
       COMMAND "${CMAKE_COMMAND}" -E touch "${_wd2brevlo_prefix_stamp}"
       COMMENT "Creating the Wine prefix that runs the tests"
       VERBATIM)

@@ -21,12 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Wine runs the tests: quietly, without a display, without offering to
-# install its .NET and HTML engines, and in a prefix of this build folder's
-# own, which the first run creates.
+# Wine runs the tests, through a script that keeps it quiet and headless,
+# in a Wine prefix of this build folder's own.
 find_program(WD2BREVLO_WINE NAMES wine wine64)
 if(WD2BREVLO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" WINEDEBUG=-all DISPLAY=
-      "WINEDLLOVERRIDES=mscoree,mshtml=" ${WD2BREVLO_WINE})
+  set(WD2BREVLO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh"
+                                    "${WD2BREVLO_WINEPREFIX}")
 endif()

@@ -12,15 +12,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 linux_cli="$(realpath "${1:-$root/build/ci/cli/wd2brevlo-cli}")"
 windows_cli="$(realpath "${2:-$root/build/mingw/cli/wd2brevlo-cli.exe}")"
-wine="$(command -v wine || command -v wine64)"
+# Wine as the tests run it, in the Windows build's prefix (created on
+# first use).
+wine=("$root/cmake/run-under-wine.sh" "$(dirname "$(dirname "$windows_cli")")/wineprefix")
 
 # Both builds see the same plain locale: "." and "," and English month
 # names on Linux, en-US under Wine.
 export LC_ALL=C.UTF-8
-# Wine quietly, without a display and without offering its .NET and HTML
-# engines; in the build's prefix, which a fresh machine creates on first use.
-export WINEPREFIX="${WINEPREFIX:-$(dirname "$(dirname "$windows_cli")")/wineprefix}"
-export WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -42,7 +40,7 @@ compare() {
   local start end
   start=$(date +%s%N)
   # shellcheck disable=SC2086
-  "$wine" "$windows_cli" --quiet --all $windows_options --output "windows-$name" \
+  "${wine[@]}" "$windows_cli" --quiet --all $windows_options --output "windows-$name" \
     "$source_folder" || status=failed
   end=$(date +%s%N)
   # Every data line of the main logs must be in the monthly logs, so that
