@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
 # with warnings as errors, then the address and undefined-behaviour
-# sanitizer build.
+# sanitizer build, then the Windows build (MinGW-w64) with its tests under
+# Wine and its output compared with the Linux build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,11 @@ for preset in ci sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== mingw build (Windows; tests under Wine)"
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw
+
+echo "== Windows and Linux outputs compared"
+bash scripts/compare-windows.sh build/ci/cli/wd2brevlo-cli build/mingw/cli/wd2brevlo-cli.exe

@@ -7,6 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,16 +20,28 @@ fs::path ToPath(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// UTF-8 text of a path. On Windows path::string() would give the ANSI code
+// page, which loses the characters outside it.
+std::string ToUtf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace
 
 TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "wd2brevlo-test-XXXXXX").string();
 #ifdef _WIN32
+  // Tests run in parallel processes: a name of this process's own, and a
+  // new one when a folder of that name is left over from an earlier run.
   static int counter = 0;
-  pattern.replace(pattern.size() - 6, 6, std::to_string(std::rand()) + std::to_string(++counter));
-  fs::create_directories(pattern);
-  path_ = pattern;
+  const std::string prefix = "wd2brevlo-test-" + std::to_string(GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
+    const fs::path candidate = fs::temp_directory_path() / (prefix + std::to_string(++counter));
+    if (fs::create_directory(candidate)) path_ = ToUtf8(candidate);
+  }
+  if (path_.empty()) throw std::runtime_error("Cannot create a temporary folder");
 #else
+  std::string pattern = ToUtf8(fs::temp_directory_path() / "wd2brevlo-test-XXXXXX");
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 #endif
@@ -33,8 +49,8 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::error_code error;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-  fs::remove_all(path_, error);
+  fs::permissions(ToPath(path_), fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(ToPath(path_), error);
 }
 
 std::string TempFolder::operator/(const std::string& name) const {

@@ -1,140 +1,221 @@
+// The operating system's file services, on disk: existence, removal,
+// folders, listing, reading and appending, with paths beyond ASCII.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "temp_folder.h"
 
+namespace platform {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::PathOf;
+using testing::TempFolder;
+using testing::Utf8Of;
 
-TEST(MatchesMask, StarAndCaseInsensitiveLetters) {
-  const std::tuple<const char*, const char*, bool> cases[] = {
-      {"12013lg.txt", "*lg.txt", true},
-      {"122013LG.TXT", "*lg.txt", true},
-      {"lg.txt", "*lg.txt", true},
-      {"12013lg.txt.bak", "*lg.txt", false},
-      {"12013indoorlog.txt", "*lg.txt", false},
-      {"abclg.txt", "*lg.txt", true},
-      {"x", "*", true},
-      {"", "*", true},
-      {"a", "", false},
-      {"aXbXc", "a*b*c", true},
-      {"aXbXd", "a*b*c", false},
+FileSystem& Files() { return RealFileSystem(); }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(PathOf(path), std::ios::binary);
+  out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(PathOf(path), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ReadAll(InputFile& file) {
+  std::string bytes;
+  char buffer[4096];
+  while (const std::size_t got = file.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
+  return bytes;
+}
+
+// The message of the FileError that call throws; empty when it throws none.
+template <typename Call>
+std::string FileErrorOf(Call call) {
+  try {
+    call();
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+// A "Cannot open file" message for path with a one-line reason of its own.
+void ExpectCannotOpen(const std::string& message, const std::string& path) {
+  const std::string prefix = CannotOpenMessage(path, "");
+  ASSERT_EQ(message.substr(0, prefix.size()), prefix) << message;
+  const std::string reason = message.substr(prefix.size());
+  EXPECT_FALSE(reason.empty()) << message;
+  EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << message;
+}
+
+// Names beyond ASCII, as a station's folder or a localised month may have.
+const std::string kFolderName = "Wetter M\xC3\xBCller \xE2\x82\xAC";  // Wetter Müller €
+const std::string kFileName = "J\xC3\xA4n2023lg.txt";                 // Jän2023lg.txt
+
+TEST(RealFileSystem, ExistenceTellsFilesFromFolders) {
+  TempFolder folder;
+  std::filesystem::create_directories(PathOf(folder / "folder"));
+  WriteFile(folder / "file.txt", "x");
+  WriteFile(folder / JoinPath("folder", "inner.txt"), "");
+  const struct {
+    std::string name;
+    bool file, isFolder;
+  } cases[] = {
+      {"file.txt", true, false},
+      {"folder", false, true},
+      {JoinPath("folder", "inner.txt"), true, false},
+      {"missing", false, false},
+      {JoinPath("missing", "file.txt"), false, false},
   };
-  for (const auto& [name, mask, expected] : cases) {
-    EXPECT_EQ(platform::MatchesMask(name, mask), expected) << name << " " << mask;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Files().FileExists(folder / c.name), c.file) << c.name;
+    EXPECT_EQ(Files().FolderExists(folder / c.name), c.isFolder) << c.name;
   }
 }
 
-TEST(PathParts, FolderNameAndJoin) {
-  EXPECT_EQ(platform::FileNameOf("/a/b/12013lg.txt"), "12013lg.txt");
-  EXPECT_EQ(platform::FolderOf("/a/b/12013lg.txt"), "/a/b");
-  EXPECT_EQ(platform::FolderOf("12013lg.txt"), "");
-  EXPECT_EQ(platform::FileNameOf("/a/b/"), "");
-  EXPECT_EQ(platform::JoinPath("/a", "x.txt"),
-            std::string("/a") + platform::kPathSeparator + "x.txt");
-  EXPECT_EQ(platform::JoinPath("", "x.txt"), "x.txt");
+TEST(RealFileSystem, RemoveFileSaysWhetherItRemovedOne) {
+  TempFolder folder;
+  WriteFile(folder / "old.txt", "x");
+  EXPECT_TRUE(Files().RemoveFile(folder / "old.txt"));
+  EXPECT_FALSE(Files().FileExists(folder / "old.txt"));
+  EXPECT_FALSE(Files().RemoveFile(folder / "old.txt"));
 }
 
-class RealFiles : public ::testing::Test {
- protected:
-  RealFiles() {
-    const auto unique = reinterpret_cast<std::uintptr_t>(this);
-    folder = (fs::temp_directory_path() / ("wd2brevlo-files-" + std::to_string(unique))).string();
-    fs::create_directories(folder);
-  }
-  ~RealFiles() override { fs::remove_all(folder); }
-  std::string Path(const std::string& name) const { return platform::JoinPath(folder, name); }
-
-  platform::FileSystem& files = platform::RealFileSystem();
-  std::string folder;
-};
-
-TEST_F(RealFiles, ExistenceListingAndDeletion) {
-  std::ofstream(Path("12013lg.txt")) << "x";
-  fs::create_directory(Path("22013lg.txt"));  // a folder named like a main log
-  EXPECT_TRUE(files.FileExists(Path("12013lg.txt")));
-  EXPECT_FALSE(files.FileExists(Path("22013lg.txt")));
-  EXPECT_TRUE(files.FolderExists(Path("22013lg.txt")));
-  EXPECT_EQ(files.ListFiles(folder), std::vector<std::string>{"12013lg.txt"});
-  EXPECT_TRUE(files.RemoveFile(Path("12013lg.txt")));
-  EXPECT_FALSE(files.FileExists(Path("12013lg.txt")));
-  EXPECT_FALSE(files.RemoveFile(Path("12013lg.txt")));
-  EXPECT_THROW(files.ListFiles(Path("missing")), platform::FileError);
+TEST(RealFileSystem, CreateFolderMakesTheMissingParents) {
+  TempFolder folder;
+  const std::string deep = folder / JoinPath(JoinPath("a", kFolderName), "c");
+  Files().CreateFolder(deep);
+  EXPECT_TRUE(std::filesystem::is_directory(PathOf(deep)));
+  Files().CreateFolder(deep);  // already there: nothing to do
+  Files().CreateFolder(deep + kPathSeparator);
+  EXPECT_TRUE(Files().FolderExists(deep));
 }
 
-TEST_F(RealFiles, AppendCreatesAndAppends) {
-  for (const char* text : {"one\r\n", "two\r\n"}) {
-    auto out = files.OpenAppend(Path("log.txt"));
-    out->Write(text);
-    out->Close();
-  }
-  auto in = files.OpenRead(Path("log.txt"));
-  char buffer[32];
-  EXPECT_EQ(std::string(buffer, in->Read(buffer, sizeof buffer)), "one\r\ntwo\r\n");
-  EXPECT_EQ(in->Read(buffer, sizeof buffer), 0u);
+TEST(RealFileSystem, CreateFolderFailsWhereAFileStands) {
+  TempFolder folder;
+  WriteFile(folder / "file", "x");
+  const std::string message = FileErrorOf([&] { Files().CreateFolder(folder / "file"); });
+  const std::string prefix = "Cannot create folder \"" + (folder / "file") + "\". ";
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
 }
 
-TEST_F(RealFiles, OpenFailuresNameThePath) {
-  try {
-    files.OpenRead(Path("missing.txt"));
-    FAIL();
-  } catch (const platform::FileError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"" + Path("missing.txt") + "\". ", 0),
-              0u)
-        << e.what();
+TEST(RealFileSystem, ListFilesGivesTheFilesOfOneFolderOnly) {
+  TempFolder folder;
+  for (const std::string& name : {std::string("12023lg.txt"), std::string("B.TXT"), kFileName}) {
+    WriteFile(folder / name, "x");
   }
-  EXPECT_THROW(files.OpenAppend(Path("missing/log.txt")), platform::FileError);
-  EXPECT_THROW(files.OpenRead(folder), platform::FileError);
+  std::filesystem::create_directories(PathOf(folder / "sub"));
+  WriteFile(folder / JoinPath("sub", "32023lg.txt"), "x");
+  std::vector<std::string> names = Files().ListFiles(folder.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"12023lg.txt", "B.TXT", kFileName}));
+  EXPECT_EQ(Files().ListFiles(folder / "sub"), std::vector<std::string>{"32023lg.txt"});
 }
 
-#ifndef _WIN32
-// Another process holding the file for writing makes appending fail; once it
-// lets go, appending works again.
-TEST_F(RealFiles, AFileLockedByAnotherProcessCannotBeAppendedTo) {
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = open(Path("log.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
-    char c = locked ? 'L' : 'E';
-    (void)!write(toParent[1], &c, 1);
-    (void)!read(toChild[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(toParent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
-  try {
-    files.OpenAppend(Path("log.txt"));
-    ADD_FAILURE() << "opened a locked file";
-  } catch (const platform::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos);
-  }
-  (void)!write(toChild[1], "x", 1);
-  int status = 0;
-  waitpid(child, &status, 0);
-  auto out = files.OpenAppend(Path("log.txt"));
-  out->Write("free\r\n");
-  out->Close();
-  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+TEST(RealFileSystem, ListingAMissingFolderFails) {
+  TempFolder folder;
+  const std::string missing = folder / "missing";
+  const std::string message = FileErrorOf([&] { Files().ListFiles(missing); });
+  const std::string prefix = "Cannot list folder \"" + missing + "\". ";
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
 }
-#endif
+
+TEST(RealFileSystem, OpenReadGivesEveryByte) {
+  TempFolder folder;
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes.push_back(static_cast<char>(i * 7));
+  WriteFile(folder / "data.bin", bytes);
+  const auto file = Files().OpenRead(folder / "data.bin");
+  EXPECT_EQ(ReadAll(*file), bytes);
+  char buffer[16];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+}
+
+TEST(RealFileSystem, OpenFailuresNameThePathAndTheReason) {
+  TempFolder folder;
+  std::filesystem::create_directories(PathOf(folder / "folder"));
+  const std::string missing = folder / "missing.txt";
+  const std::string inMissingFolder = folder / JoinPath("missing", "Jan23log.txt");
+  const std::string aFolder = folder / "folder";
+  ExpectCannotOpen(FileErrorOf([&] { Files().OpenRead(missing); }), missing);
+  ExpectCannotOpen(FileErrorOf([&] { Files().OpenRead(aFolder); }), aFolder);
+  ExpectCannotOpen(FileErrorOf([&] { Files().OpenAppend(inMissingFolder); }), inMissingFolder);
+  ExpectCannotOpen(FileErrorOf([&] { Files().OpenAppend(aFolder); }), aFolder);
+  EXPECT_FALSE(Files().FileExists(missing));
+}
+
+TEST(RealFileSystem, OpenAppendCreatesAndThenAppendsAtTheEnd) {
+  TempFolder folder;
+  const std::string path = folder / "Jan23log.txt";
+  for (const std::string& bytes : {std::string("ab\r\n"), std::string("cd"), std::string("e")}) {
+    const auto file = Files().OpenAppend(path);
+    file->Write(bytes);
+    file->Close();
+  }
+  EXPECT_EQ(ReadFile(path), "ab\r\ncde");
+}
+
+TEST(RealFileSystem, OthersMayReadWhileAFileIsAppendedTo) {
+  TempFolder folder;
+  const std::string path = folder / "Jan23log.txt";
+  const auto writer = Files().OpenAppend(path);
+  writer->Write("line\r\n");
+  const auto reader = Files().OpenRead(path);
+  EXPECT_EQ(ReadAll(*reader), "line\r\n");
+  writer->Close();
+}
+
+TEST(RealFileSystem, AFileBeingReadMayBeAppendedTo) {
+  TempFolder folder;
+  const std::string path = folder / "12023lg.txt";
+  WriteFile(path, "header\r\n");
+  const auto reader = Files().OpenRead(path);
+  const auto writer = Files().OpenAppend(path);
+  writer->Write("more\r\n");
+  writer->Close();
+  EXPECT_EQ(ReadAll(*reader), "header\r\nmore\r\n");
+}
+
+TEST(RealFileSystem, PathsBeyondAsciiKeepTheirNames) {
+  TempFolder folder;
+  const std::string sub = folder / kFolderName;
+  const std::string path = JoinPath(sub, kFileName);
+  Files().CreateFolder(sub);
+  const auto writer = Files().OpenAppend(path);
+  writer->Write("x");
+  writer->Close();
+  // The name on disk is the very name given, not a code page's version.
+  EXPECT_TRUE(std::filesystem::is_regular_file(PathOf(path)));
+  EXPECT_TRUE(Files().FileExists(path));
+  EXPECT_EQ(Files().ListFiles(sub), std::vector<std::string>{kFileName});
+  EXPECT_EQ(ReadAll(*Files().OpenRead(path)), "x");
+  EXPECT_EQ(AbsolutePath(path), path);
+  EXPECT_TRUE(Files().RemoveFile(path));
+}
+
+TEST(Paths, AbsolutePathResolvesAgainstTheCurrentFolder) {
+  const std::string current = Utf8Of(std::filesystem::current_path());
+  const std::string name = "12023lg.txt";
+  EXPECT_EQ(AbsolutePath(name), JoinPath(current, name));
+  EXPECT_EQ(AbsolutePath(JoinPath(current, name)), JoinPath(current, name));
+}
+
+TEST(Paths, ExecutablePathNamesThisProgram) {
+  const std::string path = ExecutablePath();
+  EXPECT_EQ(FileNameOf(path).rfind("platform_tests", 0), 0u) << path;
+  EXPECT_TRUE(RealFileSystem().FileExists(path)) << path;
+}
 
 }  // namespace
+}  // namespace platform

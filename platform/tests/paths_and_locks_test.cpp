@@ -1,0 +1,103 @@
+// Name matching, path parts, and the write lock that keeps two programs from
+// appending to one file at once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MatchesMask, StarAndCaseInsensitiveLetters) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"12013lg.txt", "*lg.txt", true},
+      {"122013LG.TXT", "*lg.txt", true},
+      {"lg.txt", "*lg.txt", true},
+      {"12013lg.txt.bak", "*lg.txt", false},
+      {"12013indoorlog.txt", "*lg.txt", false},
+      {"abclg.txt", "*lg.txt", true},
+      {"x", "*", true},
+      {"", "*", true},
+      {"a", "", false},
+      {"aXbXc", "a*b*c", true},
+      {"aXbXd", "a*b*c", false},
+  };
+  for (const auto& [name, mask, expected] : cases) {
+    EXPECT_EQ(platform::MatchesMask(name, mask), expected) << name << " " << mask;
+  }
+}
+
+TEST(PathParts, FolderNameAndJoin) {
+  EXPECT_EQ(platform::FileNameOf("/a/b/12013lg.txt"), "12013lg.txt");
+  EXPECT_EQ(platform::FolderOf("/a/b/12013lg.txt"), "/a/b");
+  EXPECT_EQ(platform::FolderOf("12013lg.txt"), "");
+  EXPECT_EQ(platform::FileNameOf("/a/b/"), "");
+  EXPECT_EQ(platform::JoinPath("/a", "x.txt"),
+            std::string("/a") + platform::kPathSeparator + "x.txt");
+  EXPECT_EQ(platform::JoinPath("", "x.txt"), "x.txt");
+}
+
+#ifndef _WIN32
+class RealFiles : public ::testing::Test {
+ protected:
+  RealFiles() {
+    const auto unique = reinterpret_cast<std::uintptr_t>(this);
+    folder = (fs::temp_directory_path() / ("wd2brevlo-lock-" + std::to_string(unique))).string();
+    fs::create_directories(folder);
+  }
+  ~RealFiles() override { fs::remove_all(folder); }
+  std::string Path(const std::string& name) const { return platform::JoinPath(folder, name); }
+
+  platform::FileSystem& files = platform::RealFileSystem();
+  std::string folder;
+};
+
+// Another process holding the file for writing makes appending fail; once it
+// lets go, appending works again.
+TEST_F(RealFiles, AFileLockedByAnotherProcessCannotBeAppendedTo) {
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(Path("log.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+    char c = locked ? 'L' : 'E';
+    (void)!write(toParent[1], &c, 1);
+    (void)!read(toChild[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'L');
+  try {
+    files.OpenAppend(Path("log.txt"));
+    ADD_FAILURE() << "opened a locked file";
+  } catch (const platform::FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos);
+  }
+  (void)!write(toChild[1], "x", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  auto out = files.OpenAppend(Path("log.txt"));
+  out->Write("free\r\n");
+  out->Close();
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The file services on Windows: UTF-16 paths throughout, converted from and
+// to the program's UTF-8 at this boundary.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/windows/wide_text.h"
+
+namespace platform {
+namespace {
+
+std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
+
+// ReadFile and WriteFile take at most a DWORD of bytes at a time.
+DWORD ChunkSize(std::size_t size) {
+  constexpr std::size_t kMaxChunk = 1u << 30;
+  return static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
+}
+
+class WindowsInputFile final : public InputFile {
+ public:
+  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+  ~WindowsInputFile() override { CloseHandle(handle_); }
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, ChunkSize(size), &got, nullptr)) {
+      throw FileError("Read error: " + LastErrorText());
+    }
+    return got;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsOutputFile final : public OutputFile {
+ public:
+  explicit WindowsOutputFile(HANDLE handle) : handle_(handle) {}
+  ~WindowsOutputFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  void Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD put = 0;
+      if (!WriteFile(handle_, bytes.data(), ChunkSize(bytes.size()), &put, nullptr)) {
+        throw FileError("Write error: " + LastErrorText());
+      }
+      if (put == 0) throw FileError("Write error: the storage took no more bytes");
+      bytes.remove_prefix(put);
+    }
+  }
+
+  void Close() override {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) {
+      throw FileError("Close error: " + LastErrorText());
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()); }
+
+// A path that names a drive or a share rather than a folder in it: "C:",
+// "C:\", "\\server\share". Such a path is never created.
+bool IsRoot(const std::string& path) {
+  if (path.size() <= 3 && path.size() >= 2 && path[1] == ':') return true;
+  if (path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
+    std::size_t separators = 0;
+    for (std::size_t i = 2; i < path.size(); ++i) separators += IsPathSeparator(path[i]);
+    return separators <= 1;
+  }
+  return false;
+}
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  bool FolderExists(const std::string& path) override {
+    const DWORD attributes = Attributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  bool RemoveFile(const std::string& path) override {
+    return DeleteFileW(Utf8ToWide(path).c_str()) != 0;
+  }
+
+  void CreateFolder(const std::string& path) override {
+    std::string folder = path;
+    while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+    if (folder.empty() || IsRoot(folder) || FolderExists(folder)) return;
+    const std::string parent = FolderOf(folder);
+    if (!parent.empty() && parent != folder) CreateFolder(parent);
+    if (!CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      // Another program may have created it meanwhile.
+      if (error == ERROR_ALREADY_EXISTS && FolderExists(folder)) return;
+      throw FileError("Cannot create folder \"" + path + "\". " + WindowsErrorText(error));
+    }
+  }
+
+  std::vector<std::string> ListFiles(const std::string& folder) override {
+    const std::wstring pattern = Utf8ToWide(JoinPath(folder.empty() ? "." : folder, "*"));
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    std::vector<std::string> names;
+    if (find == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // The root of an empty drive has not even "." and "..".
+      if (error == ERROR_FILE_NOT_FOUND && FolderExists(folder.empty() ? "." : folder)) {
+        return names;
+      }
+      throw FileError("Cannot list folder \"" + folder + "\". " + WindowsErrorText(error));
+    }
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        names.push_back(WideToUtf8(entry.cFileName));
+      }
+    } while (FindNextFileW(find, &entry));
+    const DWORD error = GetLastError();
+    FindClose(find);
+    if (error != ERROR_NO_MORE_FILES) {
+      throw FileError("Cannot list folder \"" + folder + "\". " + WindowsErrorText(error));
+    }
+    return names;
+  }
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    // Other programs may go on reading, writing, renaming or deleting it.
+    const HANDLE handle =
+        CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw FileError(CannotOpenMessage(path, LastErrorText()));
+    return std::make_unique<WindowsInputFile>(handle);
+  }
+
+  std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override {
+    // Others may read but not write while it is open. Sharing decides at
+    // the open: a program that holds the file for writing, or for reading
+    // without letting others write, makes this open fail.
+    const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw FileError(CannotOpenMessage(path, LastErrorText()));
+    // No other writer can move the end while the handle is held.
+    LARGE_INTEGER none{};
+    if (!SetFilePointerEx(handle, none, nullptr, FILE_END)) {
+      const std::string reason = LastErrorText();
+      CloseHandle(handle);
+      throw FileError(CannotOpenMessage(path, reason));
+    }
+    return std::make_unique<WindowsOutputFile>(handle);
+  }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static WindowsFileSystem fileSystem;
+  return fileSystem;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = Utf8ToWide(path.empty() ? "." : path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) {
+      full.resize(length);
+      return WideToUtf8(full);
+    }
+    full.resize(length);
+  }
+}
+
+std::string ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    // A full buffer means the path was cut: try again with more room.
+    if (length < path.size()) {
+      path.resize(length);
+      return WideToUtf8(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace platform
