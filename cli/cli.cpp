@@ -152,6 +152,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   CLI::App app{"Converts Weather Display monthly logs into Brevlo monthly and extra logs.",
                "wd2brevlo-cli"};
   app.set_version_flag("--version", std::string("wd2brevlo-cli ") + kVersion);
+  // The same options everywhere; on Windows "/" would otherwise start an
+  // option, and a path such as /data/12013lg.txt would be taken for one.
+  app.allow_windows_style_options(false);
   Options o;
   AddOptions(app, o);
 

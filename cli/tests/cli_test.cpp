@@ -81,7 +81,7 @@ TEST_F(Cli, SeparatorOverridesShapeTheOutput) {
 
 TEST_F(Cli, AutoSourceTellsUsFromMetric) {
   CopyExample("12023lg.txt", "12023lg.txt");
-  std::ofstream(folder / "32023lg.txt")
+  std::ofstream(folder / "32023lg.txt", std::ios::binary)
       << "header\r\n 1  3 2023  0  0  5.0  80  1.8 1013.2 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
   const Result r = Run({"--all", "--source", "auto", "--output", Output(), folder.string()});
   EXPECT_EQ(r.status, kExitOk) << r.err;
@@ -133,7 +133,7 @@ TEST_F(Cli, AFailureThatEndsTheRunIsReportedAfterTheSummary) {
 }
 
 TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
-  std::ofstream(folder / "12023lg.txt")
+  std::ofstream(folder / "12023lg.txt", std::ios::binary)
       << "header\r\n 1  1 2023  0  0  5.0  80  1.8 30.0 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n"
       << " 1  1 2023  0  1  x  80  1.8 30.0 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
   const Result r = Run({"--output", Output(), (folder / "12023lg.txt").string()});
