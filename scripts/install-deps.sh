@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing wd2brevlo needs on Debian 12, as root
-# (or through sudo). Installs only the packages that are missing.
+# (or through sudo). Installs only the packages that are missing. clang and
+# its runtime libraries build and run the fuzz targets (scripts/fuzz.sh).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
