@@ -122,7 +122,8 @@ void FileConversion::Prepare(const std::string& Filename) {
   vantagelogexists_ = files_.FileExists(vantagelog_);
 
   const Timestamp firstDay{fileyear_, filemonth_, 1, 0, 0};
-  if (!IsValidTimestamp(firstDay)) throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
+  if (!IsValidTimestamp(firstDay))
+    throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
   logfilename_ = GetLogFileName(firstDay, s_, c_.userLocale);
   extralogfilename_ = GetExtraLogFileName(firstDay, s_);
 
@@ -161,6 +162,8 @@ FileSummary FileConversion::Run(const std::string& Filename) {
       vantage_->ReadLine(line_);
     }
     ConvertLines();
+  } catch (const ErrorLogError&) {
+    throw;  // ends the run; there is nowhere to record it
   } catch (const std::exception& error) {
     main_.reset();
     indoor_.reset();
@@ -349,9 +352,14 @@ Converter::Converter(platform::FileSystem& files) : files_(files) {}
 std::string Converter::ErrorLogPath() const { return settings.ConvertedFolder + kErrorLogName; }
 
 void Converter::LogMessage(const std::string& msg) {
-  auto file = files_.OpenAppend(ErrorLogPath());
-  file->Write(platform::EncodeForOutput(msg + "\r\n"));
-  file->Close();
+  try {
+    auto file = files_.OpenAppend(ErrorLogPath());
+    file->Write(platform::EncodeForOutput(msg + "\r\n"));
+    file->Close();
+  } catch (const platform::FileError& error) {
+    throw ErrorLogError("Cannot write the error log \"" + ErrorLogPath() + "\": " + error.what() +
+                        ". The message it should have recorded: " + msg);
+  }
 }
 
 FileSummary Converter::ProcessFile(const std::string& Filename, ProgressSink& sink) {

@@ -14,8 +14,8 @@ constexpr const char* kNoSuchFile = "No such file or directory";
 class MemoryFileSystem::Reader final : public InputFile {
  public:
   Reader(MemoryFileSystem& owner, std::shared_ptr<std::string> bytes,
-         std::optional<std::size_t> failAfter)
-      : owner_(owner), bytes_(std::move(bytes)), failAfter_(failAfter) {
+         std::optional<std::size_t> failAfter, std::optional<std::size_t> failOnceAt)
+      : owner_(owner), bytes_(std::move(bytes)), failAfter_(failAfter), failOnceAt_(failOnceAt) {
     ++owner_.open_;
     ++owner_.opened_;
   }
@@ -28,6 +28,13 @@ class MemoryFileSystem::Reader final : public InputFile {
       if (pos_ >= *failAfter_) throw FileError("Read error: Input/output error");
       n = std::min(n, *failAfter_ - pos_);
     }
+    if (failOnceAt_) {
+      if (pos_ >= *failOnceAt_) {
+        failOnceAt_.reset();
+        throw FileError("Read error: Input/output error");
+      }
+      n = std::min(n, *failOnceAt_ - pos_);
+    }
     std::memcpy(buffer, bytes_->data() + pos_, n);
     pos_ += n;
     return n;
@@ -37,6 +44,7 @@ class MemoryFileSystem::Reader final : public InputFile {
   MemoryFileSystem& owner_;
   std::shared_ptr<std::string> bytes_;
   std::optional<std::size_t> failAfter_;
+  std::optional<std::size_t> failOnceAt_;
   std::size_t pos_ = 0;
 };
 
@@ -132,11 +140,14 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
   if (FolderExists(path)) throw FileError(CannotOpenMessage(path, "Is a directory"));
   const auto file = files_.find(path);
   if (file == files_.end()) throw FileError(CannotOpenMessage(path, kNoSuchFile));
-  std::optional<std::size_t> failAfter;
+  std::optional<std::size_t> failAfter, failOnceAt;
   if (const auto fault = readFailsAfter.find(path); fault != readFailsAfter.end()) {
     failAfter = fault->second;
   }
-  return std::make_unique<Reader>(*this, file->second, failAfter);
+  if (const auto fault = readFailsOnceAt.find(path); fault != readFailsOnceAt.end()) {
+    failOnceAt = fault->second;
+  }
+  return std::make_unique<Reader>(*this, file->second, failAfter, failOnceAt);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::OpenAppend(const std::string& path) {

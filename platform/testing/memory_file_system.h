@@ -39,6 +39,9 @@ class MemoryFileSystem final : public FileSystem {
   // Reads of the file fail once this many of its bytes have been handed out
   // ("Read error: Input/output error"), and again at every later read.
   std::map<std::string, std::size_t> readFailsAfter;
+  // The same, but only once: the read after the failing one goes on at the
+  // same place, as after a passing fault of the storage.
+  std::map<std::string, std::size_t> readFailsOnceAt;
   // Closing the file fails ("Close error: Input/output error"); it is closed
   // all the same.
   std::set<std::string> closeFails;
