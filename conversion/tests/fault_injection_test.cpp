@@ -89,16 +89,6 @@ struct Scenario {
   Outcome cleanOutcome;
 };
 
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> columns;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-    columns.push_back(line.substr(start, comma - start));
-  }
-  columns.push_back(line.substr(start));
-  return columns;
-}
-
 TEST(FaultInjection, ASourceThatCannotBeOpenedEndsItsMonthAtLineZero) {
   for (const char* name : {"12013lg.txt", "12013indoorlog.txt", "12013vantagelog.txt"}) {
     SCOPED_TRACE(name);

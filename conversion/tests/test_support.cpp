@@ -120,3 +120,13 @@ int OpenDescriptorCount() {
   // The iterator's own descriptor was among them.
   return count - 1;
 }
+
+std::vector<std::string> Columns(const std::string& line) {
+  std::vector<std::string> columns;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    columns.push_back(line.substr(start, comma - start));
+  }
+  columns.push_back(line.substr(start));
+  return columns;
+}

@@ -78,6 +78,9 @@ std::string VantageLine(const std::string& solar = "2.5", const std::string& uv 
 // that cannot be told.
 int OpenDescriptorCount();
 
+// The columns of an output line, split at every comma.
+std::vector<std::string> Columns(const std::string& line);
+
 // Splits text at CR LF into lines (the last, empty piece after a final CR LF
 // dropped).
 std::vector<std::string> Lines(const std::string& text);
