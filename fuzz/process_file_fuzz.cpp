@@ -5,7 +5,9 @@
 // companion, bit 2 metric source, bit 3 °F, bits 4-5 wind unit, bit 6 inches
 // of mercury, bit 7 rain in inches); byte 1 the reader's chunk size (bits
 // 0-2), comma decimal separators (bit 3), a system decimal separator that
-// differs from the user's (bit 4) and a two-digit month in the name (bit 5).
+// differs from the user's (bit 4), a two-digit month in the name (bit 5), a
+// main log whose reads fail for good after three quarters of its bytes
+// (bit 6) and companions whose reads fail once, half-way (bit 7).
 // The rest is the main log, then "@@@\n" and the indoor companion, then
 // "@@@\n" and the vantage companion.
 //
@@ -114,6 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (indoor) files.AddFile(folder + "/" + indoorName, parts[1]);
   if (vantage) files.AddFile(folder + "/" + vantageName, parts[2]);
   files.AddFolder("/out");
+  if (reading & 0x40) files.readFailsAfter[folder + "/" + mainName] = parts[0].size() * 3 / 4;
+  if (reading & 0x80) {
+    files.readFailsOnceAt[folder + "/" + indoorName] = parts[1].size() / 2;
+    files.readFailsOnceAt[folder + "/" + vantageName] = parts[2].size() / 2;
+  }
 
   Converter converter(files);
   ConversionSettings& s = converter.settings;
@@ -154,7 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     previous = number;
     if (name == mainName) {
       FUZZ_CHECK(i + 1 == errors.size(), "the main log's failure is not the last: " + line);
-      FUZZ_CHECK(number == summary.linesConverted + 1, line);
+      // The line it stopped at, or 0 while the files were opened and their
+      // headers read.
+      FUZZ_CHECK(
+          number == summary.linesConverted + 1 || (number == 0 && summary.linesConverted == 0),
+          line);
       mainFailed = true;
     } else {
       FUZZ_CHECK(number >= 1 && number <= summary.linesConverted, line);
@@ -171,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto converted = static_cast<std::size_t>(summary.linesConverted);
   if (!utf16) {
     if (mainFailed) {
+      // A failed read ends the file; otherwise only a line of the log can.
       FUZZ_CHECK(converted + 1 <= std::max<std::size_t>(dataLines.size(), 1),
                  "stopped past the end");
     } else {
