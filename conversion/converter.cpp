@@ -1,5 +1,6 @@
 #include "conversion/converter.h"
 
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -234,6 +235,9 @@ void FileConversion::ConvertMainLine() {
   const float tempvalue = ReadSingleField(fields_, 5, sep);
   r_.humidity = ReadIntegerField(fields_, 6);
   const double dewpointvalue = ReadNumberField(fields_, 7, sep);
+  // Held in 64 bits but written in 32: beyond the float range it fails with
+  // its field's message, as every other number field does.
+  if (std::isinf(static_cast<float>(dewpointvalue))) (void)ReadSingleField(fields_, 7, sep);
   const float pressvalue = ReadSingleField(fields_, 8, sep);
   const float windvalue = ReadSingleField(fields_, 9, sep);
   const float gustvalue = ReadSingleField(fields_, 10, sep);
@@ -335,9 +339,13 @@ void FileConversion::ConvertVantageLine() {
   fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
   // Each value is stored as soon as it is read: a failure keeps the ones
   // before it from this line and the rest from the line before.
-  const std::int64_t solar = RoundHalfEven(ReadSingleField(fields_, 5, sep));
-  if (solar < INT32_MIN || solar > INT32_MAX) throw uwx::InvalidOperationError();
-  r_.SolarRadvalue = static_cast<std::int32_t>(solar);
+  // Rounded into a 32-bit integer: a value beyond its range fails with the
+  // integer message, naming the field.
+  const float solar = ReadSingleField(fields_, 5, sep);
+  if (!(solar >= -2147483648.0f && solar < 2147483648.0f)) {
+    throw ConversionError("''" + fields_.at(5) + "'' is not a valid integer value");
+  }
+  r_.SolarRadvalue = static_cast<std::int32_t>(RoundHalfEven(solar));
   r_.UVvalue = ReadSingleField(fields_, 6, sep);
   r_.ETvalue = ReadSingleField(fields_, 7, sep);
   r_.soilMoisture[1] = ReadSingleField(fields_, 8, sep);
