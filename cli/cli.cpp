@@ -180,8 +180,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   const bool isFolder = files.FolderExists(mainLog);
   if (!files.FileExists(mainLog) && !(o.all && isFolder)) {
     err << "wd2brevlo-cli: error: \"" << o.mainLog << "\" "
-        << (isFolder ? "is a folder; add --all to convert every main log in it"
-                     : "does not exist")
+        << (isFolder ? "is a folder; add --all to convert every main log in it" : "does not exist")
         << '\n';
     return kExitFailed;
   }
@@ -213,8 +212,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   s.ConvertedFolder = WithClosingSeparator(output);
 
   TerminalProgress progress(err, showProgress && !o.quiet);
+  // The file in hand, named when a failure in it ends the run.
+  std::string current;
+  std::vector<FileSummary> summaries;
+  converter.afterFile = [&](const FileSummary& summary) {
+    summaries.push_back(summary);
+    current.clear();
+  };
   converter.beforeFile = [&](const std::string& path) {
     const std::string fileName = platform::FileNameOf(path);
+    current = fileName;
     const std::optional<std::int32_t> detected = DetectSourceUnits(files, path);
     if (o.source == "auto") {
       s.WDunits = detected.value_or(0);
@@ -235,13 +242,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
   };
 
-  std::vector<FileSummary> summaries;
   int status = kExitOk;
   std::string failure;
   try {
-    summaries = converter.RunConversion(progress);
+    converter.RunConversion(progress);
   } catch (const std::exception& e) {
-    failure = e.what();
+    failure = current.empty() ? e.what() : current + ": " + e.what();
     status = kExitFailed;
   }
   progress.Finish();

@@ -365,8 +365,10 @@ void Converter::LogMessage(const std::string& msg) {
     file->Write(platform::EncodeForOutput(msg + "\r\n"));
     file->Close();
   } catch (const platform::FileError& error) {
-    throw ErrorLogError("Cannot write the error log \"" + ErrorLogPath() + "\": " + error.what() +
-                        ". The message it should have recorded: " + msg);
+    std::string reason = error.what();
+    if (!reason.ends_with('.')) reason += '.';
+    throw ErrorLogError("Cannot write the error log \"" + ErrorLogPath() + "\": " + reason +
+                        " The message it should have recorded: " + msg);
   }
 }
 
@@ -392,6 +394,7 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
     sink.updatefilename(name);
     if (beforeFile) beforeFile(path);
     summaries.push_back(ProcessFile(path, sink));
+    if (afterFile) afterFile(summaries.back());
   };
   const SplitPath selected = Split(settings.WDfilename);
   if (!settings.AllFiles) {

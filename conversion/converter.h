@@ -43,6 +43,9 @@ class Converter {
   // Called before each main log with its full path, after updatefilename;
   // may change settings (for instance WDunits). Optional.
   std::function<void(const std::string& path)> beforeFile;
+  // Called after each main log with what it did, so that a front end knows
+  // it also when a later file ends the run. Optional.
+  std::function<void(const FileSummary& summary)> afterFile;
 
   // Converts settings.WDfilename, or with AllFiles every "*lg.txt" file of its
   // folder in listing order, and returns what each file did. Throws when the

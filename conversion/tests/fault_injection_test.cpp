@@ -203,9 +203,9 @@ TEST(FaultInjection, AnErrorLogThatCannotBeWrittenEndsTheRunAndSaysWhatItLost) {
   } cases[] = {
       {"held by another program",
        "Cannot open file \"/out/errorlog.txt\". The file is in use by another program."},
-      {"refused", "Cannot open file \"/out/errorlog.txt\". Permission denied"},
-      {"disk full", "Write error: No space left on device"},
-      {"close fails", "Close error: Input/output error"},
+      {"refused", "Cannot open file \"/out/errorlog.txt\". Permission denied."},
+      {"disk full", "Write error: No space left on device."},
+      {"close fails", "Close error: Input/output error."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -222,7 +222,7 @@ TEST(FaultInjection, AnErrorLogThatCannotBeWrittenEndsTheRunAndSaysWhatItLost) {
 
     const Outcome outcome = ConvertAll(t.files);
     EXPECT_EQ(outcome.failure, "Cannot write the error log \"/out/errorlog.txt\": " + c.reason +
-                                   ". The message it should have recorded: " + lost);
+                                   " The message it should have recorded: " + lost);
     EXPECT_EQ(t.Output("Jan13log.txt"), t.CleanOutput("Jan13log.txt"));
     EXPECT_EQ(t.Output("Jan13log.txt").size(), 2u);
     EXPECT_FALSE(t.files.Has("/out/Feb13log.txt"));  // the run ended
