@@ -21,6 +21,14 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 
+// The sanitizer build looks for memory errors, which the length does not
+// change, and scans some 20 times slower: it reads a shorter line.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kLineMiB = 40;
+#else
+constexpr std::size_t kLineMiB = 300;
+#endif
+
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
@@ -29,7 +37,6 @@ long ResidentKiB() {
 }
 
 TEST(HugeLine, ACompanionLineOfHundredsOfMegabytesIsSkippedInBoundedMemory) {
-  constexpr std::size_t kLineMiB = 300;
   TempFolder folder;
   folder.Write("12013lg.txt", kHeader + MainLine(1, 0, 0) + MainLine(1, 0, 1) + MainLine(1, 0, 2));
   {
@@ -60,7 +67,7 @@ TEST(HugeLine, ACompanionLineOfHundredsOfMegabytesIsSkippedInBoundedMemory) {
   const long grownKiB = usage.ru_maxrss - parentKiB;
   RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));
   RecordProperty("parent_rss_kib", std::to_string(parentKiB));
-  EXPECT_LT(grownKiB, 64 * 1024) << "peak " << usage.ru_maxrss << " KiB, parent " << parentKiB;
+  EXPECT_LT(grownKiB, 32 * 1024) << "peak " << usage.ru_maxrss << " KiB, parent " << parentKiB;
   EXPECT_EQ(Lines(folder.Read("Converted/errorlog.txt")),
             std::vector<std::string>{"12013vantagelog.txt line 2: Line longer than " +
                                      std::to_string(LineReader::kMaxLineLength) + " characters"});
