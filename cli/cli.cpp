@@ -180,7 +180,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   const bool isFolder = files.FolderExists(mainLog);
   if (!files.FileExists(mainLog) && !(o.all && isFolder)) {
     err << "wd2brevlo-cli: error: \"" << o.mainLog << "\" "
-        << (isFolder ? "is a folder; add --all to convert every main log in it" : "does not exist")
+        << (isFolder ? "is a folder; add --all to convert every main log in it"
+                     : "does not exist")
         << '\n';
     return kExitFailed;
   }

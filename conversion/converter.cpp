@@ -123,8 +123,7 @@ void FileConversion::Prepare(const std::string& Filename) {
   vantagelogexists_ = files_.FileExists(vantagelog_);
 
   const Timestamp firstDay{fileyear_, filemonth_, 1, 0, 0};
-  if (!IsValidTimestamp(firstDay))
-    throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
+  if (!IsValidTimestamp(firstDay)) throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
   logfilename_ = GetLogFileName(firstDay, s_, c_.userLocale);
   extralogfilename_ = GetExtraLogFileName(firstDay, s_);
 

@@ -23,7 +23,7 @@ class ErrorLogError : public platform::FileError {
 
 // What one main log's conversion did.
 struct FileSummary {
-  std::string name;                 // the main log's name without folder
+  std::string name;                // the main log's name without folder
   std::int32_t linesConverted = 0;  // lines written to the monthly log
   std::optional<Timestamp> firstTimestamp;
   std::optional<Timestamp> lastTimestamp;

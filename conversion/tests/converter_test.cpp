@@ -77,9 +77,8 @@ TEST_F(ConverterFiles, ConvertsAUsMonthWithBothCompanions) {
   folder.Write("12013vantagelog.txt", "header\r\n" + VantageLine() + VantageLine());
   const std::vector<FileSummary> summaries = Run("12013lg.txt");
 
-  const std::string tail =
-      ",10.0,50,5.0,4.5,8.9,270,0.0,2.5,1015.92,25.4,20.0,40,8.9,10.0,10.0,3,2,"
-      "0.02,0.00,4.9,0,0.0,270,0.0,2.5";
+  const std::string tail = ",10.0,50,5.0,4.5,8.9,270,0.0,2.5,1015.92,25.4,20.0,40,8.9,10.0,10.0,3,2,"
+                           "0.02,0.00,4.9,0,0.0,270,0.0,2.5";
   EXPECT_EQ(Output("Jan13log.txt"),
             (std::vector<std::string>{"01/01/13,00:00" + tail, "31/01/13,23:59" + tail}));
   const std::vector<std::string> extra = Output("ExtraLog201301.txt");
@@ -132,14 +131,12 @@ TEST_F(ConverterFiles, MainLineFailuresEndTheFileAndKeepWhatWasWritten) {
        "122013lg.txt line 3: List index out of bounds (16)"},
       {MainLine(3, 0, 2, "abc"), "122013lg.txt line 3: 'abc' is not a valid floating point value"},
       {MainLine(3, 0, 2, "50.0", "5O"), "122013lg.txt line 3: ''5O'' is not a valid integer value"},
-      {MainLine(3, 24, 0),
-       "122013lg.txt line 3: '2013/12/3 24:0:0.0' is not a valid date and time"},
-      {MainLine(32, 0, 0),
-       "122013lg.txt line 3: '2013/12/32 0:0:0.0' is not a valid date and time"},
+      {MainLine(3, 24, 0), "122013lg.txt line 3: '2013/12/3 24:0:0.0' is not a valid date and time"},
+      {MainLine(32, 0, 0), "122013lg.txt line 3: '2013/12/32 0:0:0.0' is not a valid date and time"},
   };
   for (const auto& c : cases) {
-    folder.Write("122013lg.txt",
-                 kHeader + MainLine(1, 0, 0) + MainLine(2, 0, 1) + c.badLine + MainLine(4, 0, 0));
+    folder.Write("122013lg.txt", kHeader + MainLine(1, 0, 0) + MainLine(2, 0, 1) + c.badLine +
+                                     MainLine(4, 0, 0));
     folder.Remove("Converted/errorlog.txt");
     Run("122013lg.txt");
     EXPECT_EQ(Output("Dec13log.txt").size(), 2u) << c.message;
@@ -160,15 +157,14 @@ TEST_F(ConverterFiles, ShortIndoorCompanionRepeatsTheLastGoodValues) {
   const std::vector<std::string> lines = Output("Jan13log.txt");
   ASSERT_EQ(lines.size(), 3u);
   for (const std::string& line : lines) EXPECT_NE(line.find(",25.0,45,"), std::string::npos);
-  EXPECT_EQ(ErrorLog(),
-            (std::vector<std::string>{"12013indoorlog.txt line 2: List index out of bounds (5)",
-                                      "12013indoorlog.txt line 3: List index out of bounds (5)"}));
+  EXPECT_EQ(ErrorLog(), (std::vector<std::string>{
+                            "12013indoorlog.txt line 2: List index out of bounds (5)",
+                            "12013indoorlog.txt line 3: List index out of bounds (5)"}));
 }
 
 TEST_F(ConverterFiles, FailingVantageFieldKeepsWhatWasReadBeforeIt) {
   folder.Write("12013lg.txt", kHeader + MainLine(1, 0, 0) + MainLine(1, 0, 1));
-  folder.Write("12013vantagelog.txt", "header\r\n" +
-                                          VantageLine("100", "1.0", "0.05", "20", "41.0") +
+  folder.Write("12013vantagelog.txt", "header\r\n" + VantageLine("100", "1.0", "0.05", "20", "41.0") +
                                           VantageLine("300", "4.0", "x", "30", "59.0"));
   Run("12013lg.txt");
   const std::vector<std::string> lines = Output("Jan13log.txt");
@@ -179,9 +175,8 @@ TEST_F(ConverterFiles, FailingVantageFieldKeepsWhatWasReadBeforeIt) {
   const std::vector<std::string> extra = Output("ExtraLog201301.txt");
   ASSERT_EQ(extra.size(), 2u);
   EXPECT_NE(extra[1].find(",5.0,0.0,0.0,0.0,20,"), std::string::npos);  // the previous soil values
-  EXPECT_EQ(ErrorLog(),
-            (std::vector<std::string>{
-                "12013vantagelog.txt line 2: 'x' is not a valid floating point value"}));
+  EXPECT_EQ(ErrorLog(), (std::vector<std::string>{
+                            "12013vantagelog.txt line 2: 'x' is not a valid floating point value"}));
 }
 
 TEST_F(ConverterFiles, MonthsWithoutCompanionsStartFromZero) {
@@ -214,8 +209,8 @@ TEST_F(ConverterFiles, ReportsEveryHundredthLineAndRestartsPerFile) {
   converter.settings.AllFiles = true;
   files.listing = {"12013lg.txt", "notes.txt", "22013lg.txt"};
   const std::vector<FileSummary> summaries = Run("12013lg.txt");
-  const std::vector<std::string> oneFile = {"indoor ", "vantage ",  "count 100",
-                                            "events",  "count 200", "events"};
+  const std::vector<std::string> oneFile = {"indoor ", "vantage ", "count 100", "events",
+                                            "count 200", "events"};
   std::vector<std::string> expected = {"file 12013lg.txt"};
   expected.insert(expected.end(), oneFile.begin(), oneFile.end());
   expected.push_back("file 22013lg.txt");
@@ -261,9 +256,9 @@ TEST_F(ConverterFiles, ACompanionThatCannotBeOpenedEndsTheFileAtLineZero) {
   Run("12013lg.txt");
   EXPECT_EQ(OpenDescriptorCount(), descriptors);  // the main log was closed again
   EXPECT_FALSE(folder.Exists("Converted/Jan13log.txt"));
-  EXPECT_EQ(ErrorLog(),
-            (std::vector<std::string>{"12013lg.txt line 0: Cannot open file \"" +
-                                      (folder / "12013vantagelog.txt") + "\". Denied"}));
+  EXPECT_EQ(ErrorLog(), (std::vector<std::string>{"12013lg.txt line 0: Cannot open file \"" +
+                                                  (folder / "12013vantagelog.txt") +
+                                                  "\". Denied"}));
 }
 
 TEST_F(ConverterFiles, CommaDecimalSeparatorReadsAndWritesCommas) {

@@ -50,18 +50,9 @@ TEST(FieldList, IndexBeyondTheLastFieldFails) {
 
 TEST(ReadInteger, AcceptsDecimalAndHexadecimal) {
   const std::pair<std::string_view, std::int32_t> cases[] = {
-      {"0", 0},
-      {"42", 42},
-      {"-7", -7},
-      {"+7", 7},
-      {"007", 7},
-      {"$ff", 255},
-      {"xFF", 255},
-      {"X10", 16},
-      {"0x1A", 26},
-      {"0X1a", 26},
-      {"-$10", -16},
-      {"2147483647", 2147483647},
+      {"0", 0},        {"42", 42},      {"-7", -7},       {"+7", 7},
+      {"007", 7},      {"$ff", 255},    {"xFF", 255},     {"X10", 16},
+      {"0x1A", 26},    {"0X1a", 26},    {"-$10", -16},    {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(ReadInteger(text), expected) << text;
@@ -81,21 +72,10 @@ TEST(ReadInteger, RejectsWithTheIntegerMessage) {
 
 TEST(ReadNumber, AcceptsSignDigitsSeparatorAndExponent) {
   const std::tuple<std::string_view, std::string_view, double> cases[] = {
-      {"12.5", ".", 12.5},
-      {"12,5", ",", 12.5},
-      {"-0.5", ".", -0.5},
-      {"+3", ".", 3},
-      {".5", ".", 0.5},
-      {"5.", ".", 5},
-      {"1e3", ".", 1000},
-      {"1.5E-2", ".", 0.015},
-      {"2E+2", ".", 200},
-      {"1e-400", ".", 0},
-      {"0.0", ".", 0},
-      {"29.867", ".", 29.867},
-      {"1\xD9\xAB"
-       "5",
-       "\xD9\xAB", 1.5},
+      {"12.5", ".", 12.5},     {"12,5", ",", 12.5},  {"-0.5", ".", -0.5}, {"+3", ".", 3},
+      {".5", ".", 0.5},        {"5.", ".", 5},       {"1e3", ".", 1000},  {"1.5E-2", ".", 0.015},
+      {"2E+2", ".", 200},      {"1e-400", ".", 0},   {"0.0", ".", 0},     {"29.867", ".", 29.867},
+      {"1\xD9\xAB" "5", "\xD9\xAB", 1.5},
   };
   for (const auto& [text, sep, expected] : cases) {
     EXPECT_EQ(ReadNumber(text, sep), expected) << text;
@@ -104,8 +84,8 @@ TEST(ReadNumber, AcceptsSignDigitsSeparatorAndExponent) {
 
 TEST(ReadNumber, RejectsWithTheFloatingPointMessage) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"abc", "."},   {"", "."},      {"12.5", ","}, {"1e", "."},    {"inf", "."}, {"nan", "."},
-      {"0x1p3", "."}, {"1.2.3", "."}, {"--1", "."},  {"1e400", "."}, {".", "."},   {"1 2", "."},
+      {"abc", "."}, {"", "."},    {"12.5", ","}, {"1e", "."},   {"inf", "."}, {"nan", "."},
+      {"0x1p3", "."}, {"1.2.3", "."}, {"--1", "."}, {"1e400", "."}, {".", "."},   {"1 2", "."},
   };
   for (const auto& [text, sep] : cases) {
     try {

@@ -131,8 +131,8 @@ TEST(ExtraLogLine, AFieldThatCannotBeFormedEndsTheLineAfterTheSeparatorBefore) {
   r.soilMoisture[1] = 1e30f;
   std::string line;
   const Setting a = SettingA();
-  EXPECT_ANY_THROW(AppendExtraLogLine(line, kExampleTime,
-                                      {platform::RealFileSystem(), a.settings, r, a.locale}));
+  EXPECT_ANY_THROW(
+      AppendExtraLogLine(line, kExampleTime, {platform::RealFileSystem(), a.settings, r, a.locale}));
   // Two time-stamp columns and 34 fields, each followed by the separator.
   EXPECT_EQ(std::count(line.begin(), line.end(), ','), 36);
   EXPECT_EQ(line.back(), ',');
@@ -152,7 +152,9 @@ TEST(OutputFileNames, MonthNameAndYear) {
 
 class WriterFiles : public ::testing::Test {
  protected:
-  WriterFiles() { setting.settings.ConvertedFolder = platform::JoinPath(folder.path(), ""); }
+  WriterFiles() {
+    setting.settings.ConvertedFolder = platform::JoinPath(folder.path(), "");
+  }
   WriterContext Context() {
     return {platform::RealFileSystem(), setting.settings, reading, setting.locale};
   }
@@ -182,8 +184,7 @@ TEST_F(WriterFiles, ALastLineWithoutEndingIsContinued) {
 TEST_F(WriterFiles, AMissingFolderWritesNothingAndSaysWhy) {
   const auto failure = DoLogfile(kExampleTime, folder / "missing/Jan14log.txt", Context());
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Cannot open file \"" + (folder / "missing/Jan14log.txt") + "\". ", 0),
-            0u)
+  EXPECT_EQ(failure->rfind("Cannot open file \"" + (folder / "missing/Jan14log.txt") + "\". ", 0), 0u)
       << *failure;
 }
 
