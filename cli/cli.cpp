@@ -215,8 +215,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   s.ConvertedFolder = WithClosingSeparator(output);
 
   TerminalProgress progress(err, showProgress && !o.quiet);
+  // The file in hand, named when a failure in it ends the run.
+  std::string current;
+  std::vector<FileSummary> summaries;
+  converter.afterFile = [&](const FileSummary& summary) {
+    summaries.push_back(summary);
+    current.clear();
+  };
   converter.beforeFile = [&](const std::string& path) {
     const std::string fileName = platform::FileNameOf(path);
+    current = fileName;
     const std::optional<std::int32_t> detected = DetectSourceUnits(files, path);
     if (o.source == "auto") {
       s.WDunits = detected.value_or(0);
@@ -237,13 +245,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
   };
 
-  std::vector<FileSummary> summaries;
   int status = kExitOk;
   std::string failure;
   try {
-    summaries = converter.RunConversion(progress);
+    converter.RunConversion(progress);
   } catch (const std::exception& e) {
-    failure = e.what();
+    failure = current.empty() ? e.what() : current + ": " + e.what();
     status = kExitFailed;
   }
   progress.Finish();

@@ -1,5 +1,6 @@
 #include "conversion/converter.h"
 
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -162,6 +163,8 @@ FileSummary FileConversion::Run(const std::string& Filename) {
       vantage_->ReadLine(line_);
     }
     ConvertLines();
+  } catch (const ErrorLogError&) {
+    throw;  // ends the run; there is nowhere to record it
   } catch (const std::exception& error) {
     main_.reset();
     indoor_.reset();
@@ -232,6 +235,9 @@ void FileConversion::ConvertMainLine() {
   const float tempvalue = ReadSingleField(fields_, 5, sep);
   r_.humidity = ReadIntegerField(fields_, 6);
   const double dewpointvalue = ReadNumberField(fields_, 7, sep);
+  // Held in 64 bits but written in 32: beyond the float range it fails with
+  // its field's message, as every other number field does.
+  if (std::isinf(static_cast<float>(dewpointvalue))) (void)ReadSingleField(fields_, 7, sep);
   const float pressvalue = ReadSingleField(fields_, 8, sep);
   const float windvalue = ReadSingleField(fields_, 9, sep);
   const float gustvalue = ReadSingleField(fields_, 10, sep);
@@ -333,9 +339,13 @@ void FileConversion::ConvertVantageLine() {
   fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
   // Each value is stored as soon as it is read: a failure keeps the ones
   // before it from this line and the rest from the line before.
-  const std::int64_t solar = RoundHalfEven(ReadSingleField(fields_, 5, sep));
-  if (solar < INT32_MIN || solar > INT32_MAX) throw uwx::InvalidOperationError();
-  r_.SolarRadvalue = static_cast<std::int32_t>(solar);
+  // Rounded into a 32-bit integer: a value beyond its range fails with the
+  // integer message, naming the field.
+  const float solar = ReadSingleField(fields_, 5, sep);
+  if (!(solar >= -2147483648.0f && solar < 2147483648.0f)) {
+    throw ConversionError("''" + fields_.at(5) + "'' is not a valid integer value");
+  }
+  r_.SolarRadvalue = static_cast<std::int32_t>(RoundHalfEven(solar));
   r_.UVvalue = ReadSingleField(fields_, 6, sep);
   r_.ETvalue = ReadSingleField(fields_, 7, sep);
   r_.soilMoisture[1] = ReadSingleField(fields_, 8, sep);
@@ -350,9 +360,16 @@ Converter::Converter(platform::FileSystem& files) : files_(files) {}
 std::string Converter::ErrorLogPath() const { return settings.ConvertedFolder + kErrorLogName; }
 
 void Converter::LogMessage(const std::string& msg) {
-  auto file = files_.OpenAppend(ErrorLogPath());
-  file->Write(platform::EncodeForOutput(msg + "\r\n"));
-  file->Close();
+  try {
+    auto file = files_.OpenAppend(ErrorLogPath());
+    file->Write(platform::EncodeForOutput(msg + "\r\n"));
+    file->Close();
+  } catch (const platform::FileError& error) {
+    std::string reason = error.what();
+    if (!reason.ends_with('.')) reason += '.';
+    throw ErrorLogError("Cannot write the error log \"" + ErrorLogPath() + "\": " + reason +
+                        " The message it should have recorded: " + msg);
+  }
 }
 
 FileSummary Converter::ProcessFile(const std::string& Filename, ProgressSink& sink) {
@@ -377,6 +394,7 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
     sink.updatefilename(name);
     if (beforeFile) beforeFile(path);
     summaries.push_back(ProcessFile(path, sink));
+    if (afterFile) afterFile(summaries.back());
   };
   const SplitPath selected = Split(settings.WDfilename);
   if (!settings.AllFiles) {

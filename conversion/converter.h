@@ -13,6 +13,14 @@
 #include "conversion/settings.h"
 #include "platform/files.h"
 
+// The error log could not be opened, written or closed: ends the run. what()
+// names the error log, the failure and the message that was not recorded,
+// so that the user still learns what went wrong.
+class ErrorLogError : public platform::FileError {
+ public:
+  using platform::FileError::FileError;
+};
+
 // What one main log's conversion did.
 struct FileSummary {
   std::string name;                 // the main log's name without folder
@@ -35,13 +43,16 @@ class Converter {
   // Called before each main log with its full path, after updatefilename;
   // may change settings (for instance WDunits). Optional.
   std::function<void(const std::string& path)> beforeFile;
+  // Called after each main log with what it did, so that a front end knows
+  // it also when a later file ends the run. Optional.
+  std::function<void(const FileSummary& summary)> afterFile;
 
   // Converts settings.WDfilename, or with AllFiles every "*lg.txt" file of its
   // folder in listing order, and returns what each file did. Throws when the
   // run cannot start (nothing selected, the output folder or the source
   // folder missing) and passes on a failure that ends the run: a file name
   // without a valid month and year (ConversionError) or an error log that
-  // cannot be written (platform::FileError). What was written before stays.
+  // cannot be written (ErrorLogError). What was written before stays.
   std::vector<FileSummary> RunConversion(ProgressSink& sink);
 
   // Converts one main log with its companions. Problems inside the file go to
@@ -49,7 +60,7 @@ class Converter {
   FileSummary ProcessFile(const std::string& Filename, ProgressSink& sink);
 
   // Appends msg and CR LF to the error log, creating it when absent. Throws
-  // platform::FileError when it cannot be opened, written or closed.
+  // ErrorLogError when it cannot be opened, written or closed.
   void LogMessage(const std::string& msg);
 
   // Full path of the error log.

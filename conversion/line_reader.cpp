@@ -11,11 +11,19 @@ LineReader::LineReader(std::unique_ptr<platform::InputFile> file) : file_(std::m
 bool LineReader::Fill() {
   while (pos_ >= text_.size()) {
     if (exhausted_) return false;
+    if (readFailure_) throw platform::FileError(*readFailure_);
     text_.clear();
     pos_ = 0;
     const std::size_t old = raw_.size();
     raw_.resize(old + kChunk);
-    const std::size_t got = file_->Read(raw_.data() + old, kChunk);
+    std::size_t got = 0;
+    try {
+      got = file_->Read(raw_.data() + old, kChunk);
+    } catch (const platform::FileError& error) {
+      raw_.resize(old);
+      readFailure_ = error.what();
+      throw;
+    }
     raw_.resize(old + got);
     if (got == 0) exhausted_ = true;
     std::size_t start = 0;
@@ -51,7 +59,13 @@ bool LineReader::Fill() {
   return true;
 }
 
-bool LineReader::AtEnd() { return !Fill(); }
+bool LineReader::AtEnd() {
+  try {
+    return !Fill();
+  } catch (const platform::FileError&) {
+    return false;
+  }
+}
 
 void LineReader::ReadLine(std::string& line) {
   line.clear();

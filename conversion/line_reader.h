@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -21,11 +22,13 @@ class LineReader {
 
   // Reads the next line without its ending (CR LF, LF or a lone CR) into
   // line; an empty line when nothing is left. Throws platform::FileError when
-  // reading fails, and ConversionError for a line longer than kMaxLineLength
-  // (after skipping it).
+  // reading fails, and again at every later call: after a failed read no
+  // line can be trusted to be the one that follows. Throws ConversionError
+  // for a line longer than kMaxLineLength (after skipping it).
   void ReadLine(std::string& line);
 
-  // Whether no unread character is left.
+  // Whether no unread character is left. A read that fails here does not
+  // count as the end; the next ReadLine reports it.
   bool AtEnd();
 
  private:
@@ -39,4 +42,5 @@ class LineReader {
   std::string raw_;   // bytes read but not yet decoded (UTF-16 leftovers)
   std::string text_;  // decoded UTF-8 not yet consumed, from pos_
   std::size_t pos_ = 0;
+  std::optional<std::string> readFailure_;  // the message of a failed read
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
 # with warnings as errors, then the address and undefined-behaviour
-# sanitizer build, then the Windows build (MinGW-w64) with its tests under
-# Wine and its output compared with the Linux build's.
+# sanitizer build, then each fuzz target for a short while, then the Windows
+# build (MinGW-w64) with its tests under Wine and its output compared with
+# the Linux build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ for preset in ci sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== fuzz"
+bash scripts/fuzz.sh
 
 echo "== mingw build (Windows; tests under Wine)"
 cmake --preset mingw

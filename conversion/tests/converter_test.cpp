@@ -17,34 +17,6 @@
 
 namespace {
 
-const char* kHeader =
-    "day month year hour minute temperature humidity dewpoint barometer "
-    "windspeed gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain "
-    "heatindex\r\n";
-
-// A main-log line as the station program writes it: right-aligned columns.
-std::string MainLine(int day, int hour, int minute, const std::string& temp = "50.0",
-                     const std::string& hum = "50", const std::string& dew = "41.0",
-                     const std::string& press = "30.000", const std::string& wind = "10.0") {
-  char line[200];
-  std::snprintf(line, sizeof line,
-                "%2d  1 2013 %2d %2d %s  %s %s %s %s 20.0 270  0.000 0.100 0.500 1.000 50.0\r\n",
-                day, hour, minute, temp.c_str(), hum.c_str(), dew.c_str(), press.c_str(),
-                wind.c_str());
-  return line;
-}
-
-std::string IndoorLine(const std::string& temp = "68.0", const std::string& hum = "40") {
-  return " 1  1 2013  0  0 " + temp + "  " + hum + "\r\n";
-}
-
-std::string VantageLine(const std::string& solar = "2.5", const std::string& uv = "2.5",
-                        const std::string& et = "0.02", const std::string& moisture = "12.5",
-                        const std::string& soilTemp = "50.0") {
-  return " 1  1 2013  0  0 " + solar + " " + uv + " " + et + " " + moisture + " " + soilTemp +
-         "\r\n";
-}
-
 // Wraps the real file services, letting a test fail chosen opens and fix
 // the order of a folder listing.
 class ScriptedFileSystem : public platform::FileSystem {
@@ -285,7 +257,9 @@ TEST_F(ConverterFiles, ACompanionThatCannotBeOpenedEndsTheFileAtLineZero) {
   folder.Write("12013vantagelog.txt", "header\r\n" + VantageLine());
   folder.Write("Converted/Jan13log.txt", "old\r\n");
   files.unreadable[folder / "12013vantagelog.txt"] = true;
+  const int descriptors = OpenDescriptorCount();
   Run("12013lg.txt");
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);  // the main log was closed again
   EXPECT_FALSE(folder.Exists("Converted/Jan13log.txt"));
   EXPECT_EQ(ErrorLog(),
             (std::vector<std::string>{"12013lg.txt line 0: Cannot open file \"" +
@@ -326,7 +300,9 @@ TEST_F(ConverterFiles, AMissingOutputFolderFailsBeforeAnythingIsDeleted) {
 TEST_F(ConverterFiles, AnErrorLogThatCannotBeWrittenEndsTheRun) {
   folder.MakeFolder("Converted/errorlog.txt");
   folder.Write("12013lg.txt", kHeader + MainLine(1, 0, 0) + "\r\n");
-  EXPECT_THROW(Run("12013lg.txt"), platform::FileError);
+  const int descriptors = OpenDescriptorCount();
+  EXPECT_THROW(Run("12013lg.txt"), ErrorLogError);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(Output("Jan13log.txt").size(), 1u);
 }
 
@@ -399,7 +375,9 @@ TEST_F(ConverterFiles, LinesWrittenWhileAnotherProgramHoldsTheLogAreReported) {
     LockingProcess& holder;
   } lockingSink(holder);
   converter.settings.WDfilename = folder / "12013lg.txt";
+  const int descriptors = OpenDescriptorCount();
   const std::vector<FileSummary> summaries = converter.RunConversion(lockingSink);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
 
   EXPECT_EQ(Output("Jan13log.txt").size(), 150u);
   EXPECT_EQ(Output("Jan13log.txt")[99].substr(0, 15), "01/01/13,03:19,");  // line 200

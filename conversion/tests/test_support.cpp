@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,4 +101,48 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 2;
   }
   return lines;
+}
+
+const char* const kHeader =
+    "day month year hour minute temperature humidity dewpoint barometer windspeed gustspeed "
+    "direction rainlastmin dailyrain monthlyrain yearlyrain heatindex\r\n";
+
+std::string MainLine(int day, int hour, int minute, const std::string& temp, const std::string& hum,
+                     const std::string& dew, const std::string& press, const std::string& wind) {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%2d  1 2013 %2d %2d %s  %s %s %s %s 20.0 270  0.000 0.100 0.500 1.000 50.0\r\n",
+                day, hour, minute, temp.c_str(), hum.c_str(), dew.c_str(), press.c_str(),
+                wind.c_str());
+  return line;
+}
+
+std::string IndoorLine(const std::string& temp, const std::string& hum) {
+  return " 1  1 2013  0  0 " + temp + "  " + hum + "\r\n";
+}
+
+std::string VantageLine(const std::string& solar, const std::string& uv, const std::string& et,
+                        const std::string& moisture, const std::string& soilTemp) {
+  return " 1  1 2013  0  0 " + solar + " " + uv + " " + et + " " + moisture + " " + soilTemp +
+         "\r\n";
+}
+
+int OpenDescriptorCount() {
+  std::error_code error;
+  fs::directory_iterator entries("/proc/self/fd", error);
+  if (error) return -1;
+  int count = 0;
+  for (; entries != fs::directory_iterator(); entries.increment(error)) ++count;
+  // The iterator's own descriptor was among them.
+  return count - 1;
+}
+
+std::vector<std::string> Columns(const std::string& line) {
+  std::vector<std::string> columns;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    columns.push_back(line.substr(start, comma - start));
+  }
+  columns.push_back(line.substr(start));
+  return columns;
 }

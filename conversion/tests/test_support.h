@@ -57,6 +57,30 @@ class RecordingSink : public ProgressSink {
   std::vector<std::string> calls;
 };
 
+// The header line of a main log, with its CR LF.
+extern const char* const kHeader;
+
+// A main-log line as the station program writes it, right-aligned columns
+// and CR LF: 50 °F, 50 %, dew point 41 °F, 30 inHg, 10 mph (gust 20), 270°,
+// 0.1 in of rain, 1 in in total, heat index 50 °F unless given.
+std::string MainLine(int day, int hour, int minute, const std::string& temp = "50.0",
+                     const std::string& hum = "50", const std::string& dew = "41.0",
+                     const std::string& press = "30.000", const std::string& wind = "10.0");
+// An indoor companion line: temperature and humidity in fields 5 and 6.
+std::string IndoorLine(const std::string& temp = "68.0", const std::string& hum = "40");
+// A vantage companion line: solar radiation, UV index, evapotranspiration,
+// soil moisture and soil temperature in fields 5 to 9.
+std::string VantageLine(const std::string& solar = "2.5", const std::string& uv = "2.5",
+                        const std::string& et = "0.02", const std::string& moisture = "12.5",
+                        const std::string& soilTemp = "50.0");
+
+// The number of file descriptors this process has open (Linux), or -1 where
+// that cannot be told.
+int OpenDescriptorCount();
+
+// The columns of an output line, split at every comma.
+std::vector<std::string> Columns(const std::string& line);
+
 // Splits text at CR LF into lines (the last, empty piece after a final CR LF
 // dropped).
 std::vector<std::string> Lines(const std::string& text);

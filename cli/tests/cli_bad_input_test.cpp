@@ -1,0 +1,175 @@
+// The command line as a user meets it: what it prints, what it writes and
+// its exit status, for good data and for sources that are not what a
+// station writes.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion/tests/test_support.h"
+#include "platform/testing/memory_file_system.h"
+
+namespace {
+
+struct CliResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the command line with args (after the program's name), with a plain
+// locale's separators and month names (the C locale, or US English on
+// Windows), on files.
+CliResult RunCliWith(std::vector<std::string> args,
+                     platform::FileSystem& files = platform::RealFileSystem()) {
+#ifdef _WIN32
+  const char* const kPlainLocale = "en-US";
+#else
+  const char* const kPlainLocale = "C";
+#endif
+  args.insert(args.begin(), {"wd2brevlo-cli", "--locale", kPlainLocale});
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::ostringstream out, err;
+  CliResult result;
+  result.status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false, files);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+// Months in memory, converted into /out.
+class CliOnMemory : public ::testing::Test {
+ protected:
+  CliResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--output", "/out"});
+    return RunCliWith(args, files);
+  }
+  std::vector<std::string> ErrorLog() const { return Lines(files.Contents("/out/errorlog.txt")); }
+
+  platform::MemoryFileSystem files;
+};
+
+TEST_F(CliOnMemory, ARunThatEndsNamesTheFileAndStillListsWhatWasDone) {
+  files.AddFile("/wd/12013lg.txt", kHeader + MainLine(1, 0, 0) + MainLine(1, 0, 1));
+  files.AddFile("/wd/22013lg.txt", kHeader + MainLine(3, 12, 0) + "\r\n");
+  files.AddFile("/wd/abclg.txt", kHeader + MainLine(1, 0, 0));
+  const CliResult result = Run({"--all", "/wd/12013lg.txt"});
+  EXPECT_EQ(result.status, kExitFailed);
+  EXPECT_EQ(result.out,
+            "12013lg.txt: 2 lines converted, 2013-01-01 00:00 to 2013-01-01 00:01\n"
+            "22013lg.txt: 1 line converted, 2013-02-03 12:00 to 2013-02-03 12:00, 1 problem\n"
+            "Output folder: /out/\n");
+  EXPECT_EQ(result.err,
+            "wd2brevlo-cli: 1 problem was written to /out/errorlog.txt\n"
+            "wd2brevlo-cli: error: abclg.txt: ''bclg'' is not a valid integer value\n");
+  EXPECT_EQ(ErrorLog(),
+            std::vector<std::string>{"22013lg.txt line 2: List index out of bounds (0)"});
+  EXPECT_EQ(files.openFiles(), 0);
+}
+
+TEST_F(CliOnMemory, SourcesThatAreNotStationTextAreReportedAndTheRunSucceeds) {
+  std::string garbage(256, '\0');
+  std::iota(garbage.begin(), garbage.end(), '\0');
+  std::shuffle(garbage.begin(), garbage.end(), std::mt19937(11));
+  std::string utf16;
+  for (char c : kHeader + MainLine(1, 0, 0)) utf16 += std::string{c, '\0'};
+  const struct {
+    const char* what;
+    std::string main;
+    std::string errorStart;  // the start of the one error-log line
+  } cases[] = {
+      {"binary garbage", garbage + garbage, "12013lg.txt line 1: "},
+      {"UTF-16 without a byte-order mark", utf16,
+       "12013lg.txt line 1: List index out of bounds (0)"},
+      {"no line end at all", std::string(300, 'x'),
+       "12013lg.txt line 1: List index out of bounds (0)"},
+      {"NUL bytes", kHeader + std::string(" 1  1 2013  0  0\0 50.0", 23),
+       "12013lg.txt line 1: List index out of bounds (5)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.AddFile("/wd/12013lg.txt", c.main);
+    files.RemoveFile("/out/errorlog.txt");
+    const CliResult result = Run({"/wd/12013lg.txt"});
+    EXPECT_EQ(result.status, kExitOk);
+    EXPECT_EQ(result.out, "12013lg.txt: 0 lines converted, 1 problem\nOutput folder: /out/\n");
+    EXPECT_EQ(result.err, "wd2brevlo-cli: 1 problem was written to /out/errorlog.txt\n");
+    const std::vector<std::string> errors = ErrorLog();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with(c.errorStart)) << errors[0];
+  }
+}
+
+TEST_F(CliOnMemory, AnErrorLogThatCannotBeWrittenFailsTheRunWithWhatItLost) {
+  files.AddFile("/wd/12013lg.txt", kHeader + MainLine(1, 0, 0) + "\r\n");
+  files.AddFolder("/out");
+  files.locked = {"/out/errorlog.txt"};
+  const CliResult result = Run({"/wd/12013lg.txt"});
+  EXPECT_EQ(result.status, kExitFailed);
+  EXPECT_EQ(result.err,
+            "wd2brevlo-cli: error: 12013lg.txt: Cannot write the error log \"/out/errorlog.txt\": "
+            "Cannot open file \"/out/errorlog.txt\". The file is in use by another program. The "
+            "message it should have recorded: 12013lg.txt line 2: List index out of bounds (0)\n");
+  EXPECT_EQ(Lines(files.Contents("/out/Jan13log.txt")).size(), 1u);
+  EXPECT_EQ(files.openFiles(), 0);
+}
+
+TEST_F(CliOnMemory, ArgumentsThatNameNoMainLogAreRefused) {
+  files.AddFile("/wd/notes.txt", "x");
+  files.AddFolder("/wd/12013lg.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"/wd/missing/12013lg.txt"},
+       "wd2brevlo-cli: error: \"/wd/missing/12013lg.txt\" does not exist\n"},
+      {{"/wd/12013lg.txt"},
+       "wd2brevlo-cli: error: \"/wd/12013lg.txt\" is a folder; add --all to convert every main "
+       "log in it\n"},
+      {{"/wd/notes.txt"},
+       "wd2brevlo-cli: error: \"notes.txt\" is not a Weather Display main log: its name must be "
+       "the month and the four-digit year followed by lg.txt, such as 12013lg.txt\n"},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.status, kExitFailed);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(files.Has("/out/errorlog.txt"));
+  }
+}
+
+#ifndef _WIN32
+namespace fs = std::filesystem;
+
+TEST(CliOnDisk, BlanksNonAsciiNamesAndALinkThatLoops) {
+  TempFolder folder;
+  const std::string source = "Station \xC3\xB6 \xE2\x82\xAC";
+  folder.MakeFolder(source);
+  folder.Write(source + "/12013lg.txt", kHeader + MainLine(1, 0, 0));
+  folder.Write(source + "/12013indoorlog.txt", "header\r\n" + IndoorLine());
+  fs::create_symlink("22013lg.txt", folder / (source + "/22013lg.txt"));
+  const int descriptors = OpenDescriptorCount();
+  const CliResult result =
+      RunCliWith({"--all", "--quiet", "--output", folder / "Ausgabe \xC3\xBC", folder / source});
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "wd2brevlo-cli: 1 problem was written to " +
+                            (folder / "Ausgabe \xC3\xBC/errorlog.txt") + "\n");
+  EXPECT_EQ(Lines(folder.Read("Ausgabe \xC3\xBC/Jan13log.txt")).size(), 1u);
+  const std::vector<std::string> errors = Lines(folder.Read("Ausgabe \xC3\xBC/errorlog.txt"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("22013lg.txt line 0: Cannot open file \"")) << errors[0];
+  EXPECT_TRUE(errors[0].ends_with("22013lg.txt\". Too many levels of symbolic links")) << errors[0];
+}
+#endif
+
+}  // namespace

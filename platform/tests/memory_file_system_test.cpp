@@ -1,0 +1,95 @@
+#include "platform/testing/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using platform::FileError;
+using platform::MemoryFileSystem;
+
+std::string ReadAll(platform::InputFile& file) {
+  std::string text;
+  char buffer[16];
+  while (const std::size_t got = file.Read(buffer, sizeof buffer)) text.append(buffer, got);
+  return text;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+TEST(MemoryFileSystem, FilesFoldersAndListing) {
+  MemoryFileSystem files;
+  files.AddFile("/d/12013lg.txt", "abc");
+  files.AddFile("/d/sub/x.txt", "");
+  EXPECT_TRUE(files.FileExists("/d/12013lg.txt"));
+  EXPECT_TRUE(files.FolderExists("/d"));
+  EXPECT_TRUE(files.FolderExists("/d/"));
+  EXPECT_FALSE(files.FileExists("/d/sub"));
+  EXPECT_EQ(files.ListFiles("/d"), std::vector<std::string>{"12013lg.txt"});
+  EXPECT_THROW(files.ListFiles("/none"), FileError);
+  EXPECT_EQ(ReadAll(*files.OpenRead("/d/12013lg.txt")), "abc");
+  EXPECT_TRUE(files.RemoveFile("/d/12013lg.txt"));
+  EXPECT_FALSE(files.RemoveFile("/d/12013lg.txt"));
+}
+
+TEST(MemoryFileSystem, OpenFailuresCarryTheOpenMessage) {
+  MemoryFileSystem files;
+  files.AddFile("/d/a.txt", "a");
+  files.unopenable = {"/d/a.txt"};
+  files.locked = {"/d/b.txt"};
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { files.OpenRead("/d/a.txt"); }, "Cannot open file \"/d/a.txt\". Permission denied"},
+      {[&] { files.OpenAppend("/d/a.txt"); }, "Cannot open file \"/d/a.txt\". Permission denied"},
+      {[&] { files.OpenRead("/d/none.txt"); },
+       "Cannot open file \"/d/none.txt\". No such file or directory"},
+      {[&] { files.OpenRead("/d"); }, "Cannot open file \"/d\". Is a directory"},
+      {[&] { files.OpenAppend("/none/x.txt"); },
+       "Cannot open file \"/none/x.txt\". No such file or directory"},
+      {[&] { files.OpenAppend("/d/b.txt"); },
+       "Cannot open file \"/d/b.txt\". The file is in use by another program."},
+  };
+  for (const auto& [open, message] : cases) EXPECT_EQ(MessageOf(open), message);
+  EXPECT_EQ(files.openFiles(), 0);
+  EXPECT_EQ(files.opened(), 0);
+}
+
+TEST(MemoryFileSystem, ReadsFailFromTheGivenByteOn) {
+  MemoryFileSystem files;
+  files.AddFile("/a.txt", "0123456789");
+  files.readFailsAfter["/a.txt"] = 4;
+  auto file = files.OpenRead("/a.txt");
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, file->Read(buffer, sizeof buffer)), "0123");
+  EXPECT_EQ(MessageOf([&] { file->Read(buffer, sizeof buffer); }),
+            "Read error: Input/output error");
+  EXPECT_THROW(file->Read(buffer, sizeof buffer), FileError);
+}
+
+TEST(MemoryFileSystem, AFullDiskTakesWhatFitsAndCountsOpenFiles) {
+  MemoryFileSystem files;
+  files.AddFile("/d/old.txt", "12345");
+  files.capacity = 8;
+  auto out = files.OpenAppend("/d/new.txt");
+  EXPECT_EQ(files.openFiles(), 1);
+  EXPECT_EQ(MessageOf([&] { out->Write("abcdef"); }), "Write error: No space left on device");
+  EXPECT_EQ(files.Contents("/d/new.txt"), "abc");
+  EXPECT_THROW(out->Write("x"), FileError);
+  out->Close();
+  EXPECT_EQ(files.openFiles(), 0);
+
+  files.closeFails = {"/d/old.txt"};
+  auto failing = files.OpenAppend("/d/old.txt");
+  EXPECT_EQ(MessageOf([&] { failing->Close(); }), "Close error: Input/output error");
+  EXPECT_EQ(files.openFiles(), 0);
+  EXPECT_EQ(files.opened(), 2);
+}
+
+}  // namespace
