@@ -129,7 +129,8 @@ TEST_F(Cli, AFailureThatEndsTheRunIsReportedAfterTheSummary) {
   CopyExample("12023lg.txt", "abclg.txt");
   const Result r = Run({"--all", "--output", Output(), (folder / "12023lg.txt").string()});
   EXPECT_EQ(r.status, kExitFailed);
-  EXPECT_NE(r.err.find("error: ''bclg'' is not a valid integer value"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("error: abclg.txt: ''bclg'' is not a valid integer value"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
