@@ -8,7 +8,7 @@
 #include "conversion/errors.h"
 
 void ReplaceDecimalPointsInPlace(std::string& text, std::string_view systemSeparator) {
-  if (systemSeparator == ".") return;
+  if (systemSeparator.size() == 1 && systemSeparator[0] == '.') return;
   if (systemSeparator.size() == 1) {
     std::replace(text.begin(), text.end(), '.', systemSeparator[0]);
   } else if (text.find('.') != std::string::npos) {
@@ -163,7 +163,7 @@ bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double
       w = w * 10 + static_cast<std::uint64_t>(*p - '0');
       if (decimals >= 0) ++decimals;
       ++p;
-    } else if (decimals < 0 && !decimalSep.empty() &&
+    } else if (decimals < 0 && !decimalSep.empty() && *p == decimalSep[0] &&
                std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep)) {
       decimals = 0;
       p += decimalSep.size();

@@ -1,6 +1,7 @@
 #include "conversion/format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -59,7 +60,8 @@ void RoundGeneral(double magnitude, int precision, int digits, RoundedDigits& r)
   while (r.count > 0 && d[r.count - 1] == '0') --r.count;
 }
 
-constexpr std::uint64_t kPow10[19] = {1,
+// 10^0 to 10^19, all that 64 bits hold.
+constexpr std::uint64_t kPow10[20] = {1,
                                       10,
                                       100,
                                       1000,
@@ -77,15 +79,32 @@ constexpr std::uint64_t kPow10[19] = {1,
                                       1000000000000000,
                                       10000000000000000,
                                       100000000000000000,
-                                      1000000000000000000};
+                                      1000000000000000000,
+                                      10000000000000000000u};
 
 // Numbers up to 2^62: twice of them still fits in 63 bits.
 constexpr std::uint64_t kLimit = std::uint64_t{1} << 62;
 
+// kLimit / 10^i and the largest 64-bit number / 10^i, so that the checks
+// below need no division.
+constexpr auto kLimitOverPow10 = [] {
+  std::array<std::uint64_t, 19> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = kLimit / kPow10[i];
+  return table;
+}();
+constexpr auto kMaxOverPow10 = [] {
+  std::array<std::uint64_t, 19> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = std::numeric_limits<std::uint64_t>::max() / kPow10[i];
+  }
+  return table;
+}();
+
+// Decimal digits of v (none for 0). A bit width of w gives about
+// w × log10(2) ≈ w × 1233 / 4096 digits; one comparison settles it.
 int DecimalLength(std::uint64_t v) {
-  int length = 1;
-  while (length < 19 && v >= kPow10[length]) ++length;
-  return length;
+  const int t = (std::bit_width(v | 1) * 1233) >> 12;
+  return t + (v >= kPow10[t] ? 1 : 0);
 }
 
 // Whether q = num / den, 0 <= num < den, goes up when rounded half up, or
@@ -95,7 +114,10 @@ int DecimalLength(std::uint64_t v) {
 // 1/2 - q <= 1/2 × 10^(n - 18) for a rounding at n digits.
 std::optional<bool> RoundsUp(std::uint64_t num, std::uint64_t den, int n) {
   if (2 * num >= den) return true;
-  if (den - 2 * num <= den / kPow10[18 - n]) return std::nullopt;
+  // den - 2 num >= 1, so only a denominator of 10^(18 - n) or more can tell
+  // of a q that close; for the floats of the logs it is far smaller.
+  const std::uint64_t scale = kPow10[18 - n];
+  if (den >= scale && den - 2 * num <= den / scale) return std::nullopt;
   return false;
 }
 
@@ -155,7 +177,7 @@ bool RoundFast(double magnitude, int precision, int digits, RoundedInteger& r) {
     f = -e;
     if (f > 62) return false;
   }
-  if (a >= kLimit / kPow10[digits]) return false;
+  if (a >= kLimitOverPow10[digits]) return false;
   a *= kPow10[digits];
   const std::uint64_t den = std::uint64_t{1} << f;
   const std::uint64_t whole = a >> f;
@@ -185,7 +207,7 @@ bool RoundFast(double magnitude, int precision, int digits, RoundedInteger& r) {
     // The precision binds: round at its digit, q = q0 / 10^(length - precision).
     n = precision;
     const std::uint64_t scale = kPow10[length - precision];
-    if (den > kLimit / scale) return false;
+    if (den > kLimitOverPow10[length - precision]) return false;
     q = whole / scale;
     num = (whole % scale) * den + rest;
     qDen = den * scale;
@@ -254,7 +276,7 @@ char* WriteFixedFromInteger(char* p, bool negative, const RoundedInteger& v, int
   std::uint64_t scaled = 0;
   if (v.q != 0) {
     const int shift = v.exponent - v.n + digits;
-    if (shift > 18 || v.q > std::numeric_limits<std::uint64_t>::max() / kPow10[shift]) {
+    if (shift > 18 || v.q > kMaxOverPow10[shift]) {
       return nullptr;
     }
     scaled = v.q * kPow10[shift];
@@ -284,15 +306,6 @@ enum class Path { kFastWherePossible, kGeneral };
 // FormatFixed written at p, which has room for FixedTextRoom(decimalSep).
 char* WriteFixedBy(Path path, char* p, double value, int precision, int digits,
                    std::string_view decimalSep) {
-  if (value == 0 && path == Path::kFastWherePossible) {
-    // Most columns of an extra-log line: 0, the separator and zeros.
-    *p++ = '0';
-    if (digits > 0) {
-      p = std::copy(decimalSep.begin(), decimalSep.end(), p);
-      p = std::fill_n(p, std::min(digits, 18), '0');
-    }
-    return p;
-  }
   if (std::isnan(value)) return std::copy_n("NAN", 3, p);
   if (std::isinf(value)) return value < 0 ? std::copy_n("-INF", 4, p) : std::copy_n("INF", 3, p);
   precision = std::clamp(precision, 2, 18);
@@ -343,12 +356,26 @@ char* WriteText(char* p, std::string_view text) {
 }  // namespace
 
 char* WriteFixed(char* p, double value, int precision, int digits, std::string_view decimalSep) {
+  if (value == 0) {
+    // Most columns of an extra-log line: 0, the separator and zeros.
+    *p++ = '0';
+    if (digits > 0) {
+      p = WriteText(p, decimalSep);
+      for (int i = std::min(digits, 18); i > 0; --i) *p++ = '0';
+    }
+    return p;
+  }
   return WriteFixedBy(Path::kFastWherePossible, p, value, precision, digits, decimalSep);
 }
 
 void AppendFixed(std::string& out, double value, int precision, int digits,
                  std::string_view decimalSep) {
-  AppendFixedBy(Path::kFastWherePossible, out, value, precision, digits, decimalSep);
+  if (decimalSep.size() <= 8) {
+    char text[kMaxFixedLength + 8];
+    out.append(text, WriteFixed(text, value, precision, digits, decimalSep));
+  } else {
+    AppendFixedBy(Path::kFastWherePossible, out, value, precision, digits, decimalSep);
+  }
 }
 
 std::string FormatFixed(double value, int precision, int digits, std::string_view decimalSep) {

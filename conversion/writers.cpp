@@ -37,20 +37,22 @@ std::string GetExtraLogFileName(const Timestamp& thedate, const ConversionSettin
 namespace {
 
 // Writes fields in order, each followed by the list separator except the
-// last, so that a field that cannot be formed leaves the fields before it,
-// each with its separator. The line is written in place into room made in
-// out beforehand, and out ends after the last byte written when the writer
-// goes, also when a field failed.
+// last, into a buffer with room for every field at its longest (on the stack
+// for the usual separators).
 class FieldWriter {
  public:
-  FieldWriter(std::string& out, const WriterContext& context, std::size_t fields)
-      : out_(out), sep_(context.settings.ListSep), format_(context.settings, context.locale) {
+  FieldWriter(const WriterContext& context, std::size_t fields)
+      : sep_(context.settings.ListSep), format_(context.settings, context.locale) {
     const std::size_t field = std::max(format_.Room(), kMaxWholeLength) + sep_.size();
-    const std::size_t start = out.size();
-    out.resize(start + TimestampTextRoom(sep_, context.locale) + sep_.size() + fields * field);
-    p_ = out.data() + start;
+    const std::size_t room = TimestampTextRoom(sep_, context.locale) + sep_.size() + fields * field;
+    if (room <= sizeof stack_) {
+      begin_ = stack_;
+    } else {
+      heap_.resize(room);
+      begin_ = heap_.data();
+    }
+    p_ = begin_;
   }
-  ~FieldWriter() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
   FieldWriter(const FieldWriter&) = delete;
   FieldWriter& operator=(const FieldWriter&) = delete;
 
@@ -69,6 +71,8 @@ class FieldWriter {
     p_ = Separator(WriteTimestamp(p_, t, sep_, locale));
   }
 
+  void AppendTo(std::string& out) const { out.append(begin_, p_); }
+
  private:
   char* Separator(char* p) const {
     if (sep_.size() == 1) {
@@ -78,70 +82,97 @@ class FieldWriter {
     return std::copy(sep_.begin(), sep_.end(), p);
   }
 
-  std::string& out_;
   const std::string& sep_;
   QuantityFormat format_;
+  char stack_[2048];
+  std::string heap_;
+  char* begin_;
   char* p_;
 };
+
+// Runs build(writer) and appends what it wrote to out, also when a field
+// failed: the fields before it, each with its separator.
+template <typename Build>
+void WriteFields(std::string& out, const WriterContext& context, std::size_t fields,
+                 Build&& build) {
+  FieldWriter w(context, fields);
+  try {
+    build(w);
+  } catch (...) {
+    w.AppendTo(out);
+    throw;
+  }
+  w.AppendTo(out);
+}
 
 }  // namespace
 
 void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterContext& context) {
   const CurrentReading& r = context.reading;
-  FieldWriter w(out, context, 25);
-  const QuantityFormat& f = w.format();
   const std::string& decimalSep = context.locale.decimalSeparator;
-  w.Timestamp(timestamp, context.locale);
-  w.Field([&](char* p) { return f.Temp(p, r.outsideTemp); });
-  w.Field([&](char* p) { return WriteWhole(p, r.humidity); });
-  w.Field([&](char* p) { return f.Temp(p, static_cast<float>(r.Dewpoint)); });
-  w.Field([&](char* p) { return f.Wind(p, r.speed); });
-  w.Field([&](char* p) { return f.Wind(p, r.gust); });
-  w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
-  w.Field([&](char* p) { return f.Rain(p, r.RainRate); });
-  w.Field([&](char* p) { return f.Rain(p, r.RainToday); });
-  w.Field([&](char* p) { return f.Press(p, r.slpress); });
-  w.Field([&](char* p) { return f.Rain(p, r.raintotal); });
-  w.Field([&](char* p) { return f.Temp(p, r.insideTemp); });
-  w.Field([&](char* p) { return WriteWhole(p, r.InHumidity); });
-  w.Field([&](char* p) { return f.Wind(p, r.gust); });
-  w.Field([&](char* p) { return f.Temp(p, r.Chill); });
-  w.Field([&](char* p) { return f.Temp(p, r.HeatIndex); });
-  w.Field([&](char* p) { return f.UV(p, r.UVvalue); });
-  w.Field([&](char* p) { return WriteWhole(p, r.SolarRadvalue); });
-  w.Field([&](char* p) { return f.ET(p, r.ETvalue); });
-  w.Field([&](char* p) { return f.ET(p, 0); });
-  w.Field([&](char* p) { return f.Temp(p, r.ApparentTemp); });
-  w.Field([&](char* p) {
-    *p = '0';
-    return p + 1;
+  WriteFields(out, context, 25, [&](FieldWriter& w) {
+    const QuantityFormat& f = w.format();
+    w.Timestamp(timestamp, context.locale);
+    w.Field([&](char* p) { return f.Temp(p, r.outsideTemp); });
+    w.Field([&](char* p) { return WriteWhole(p, r.humidity); });
+    w.Field([&](char* p) { return f.Temp(p, static_cast<float>(r.Dewpoint)); });
+    w.Field([&](char* p) { return f.Wind(p, r.speed); });
+    w.Field([&](char* p) { return f.Wind(p, r.gust); });
+    w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
+    w.Field([&](char* p) { return f.Rain(p, r.RainRate); });
+    w.Field([&](char* p) { return f.Rain(p, r.RainToday); });
+    w.Field([&](char* p) { return f.Press(p, r.slpress); });
+    w.Field([&](char* p) { return f.Rain(p, r.raintotal); });
+    w.Field([&](char* p) { return f.Temp(p, r.insideTemp); });
+    w.Field([&](char* p) { return WriteWhole(p, r.InHumidity); });
+    w.Field([&](char* p) { return f.Wind(p, r.gust); });
+    w.Field([&](char* p) { return f.Temp(p, r.Chill); });
+    w.Field([&](char* p) { return f.Temp(p, r.HeatIndex); });
+    w.Field([&](char* p) { return f.UV(p, r.UVvalue); });
+    w.Field([&](char* p) { return WriteWhole(p, r.SolarRadvalue); });
+    w.Field([&](char* p) { return f.ET(p, r.ETvalue); });
+    w.Field([&](char* p) { return f.ET(p, 0); });
+    w.Field([&](char* p) { return f.Temp(p, r.ApparentTemp); });
+    w.Field([&](char* p) {
+      *p = '0';
+      return p + 1;
+    });
+    w.Field([&](char* p) { return WriteFixed(p, 0, 3, 1, decimalSep); });
+    w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
+    w.Field([&](char* p) { return f.Rain(p, 0); });
+    w.Last([&](char* p) { return f.Rain(p, r.RainToday); });
   });
-  w.Field([&](char* p) { return WriteFixed(p, 0, 3, 1, decimalSep); });
-  w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
-  w.Field([&](char* p) { return f.Rain(p, 0); });
-  w.Last([&](char* p) { return f.Rain(p, r.RainToday); });
 }
 
 void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
                         const WriterContext& context) {
   const CurrentReading& r = context.reading;
-  FieldWriter w(out, context, 42);
-  const QuantityFormat& f = w.format();
-  w.Timestamp(timestamp, context.locale);
-  for (std::size_t i = 1; i <= 10; ++i) w.Field([&](char* p) { return f.Temp(p, r.extraTemp[i]); });
-  for (std::size_t i = 1; i <= 10; ++i) {
-    w.Field([&](char* p) { return f.Hum(p, static_cast<float>(r.extraHum[i])); });
-  }
-  for (std::size_t i = 1; i <= 10; ++i) w.Field([&](char* p) { return f.Temp(p, r.ExtraDP[i]); });
-  for (std::size_t i = 1; i <= 4; ++i) w.Field([&](char* p) { return f.Temp(p, r.soilTemp[i]); });
-  // Rounded before anything of the field is written: a value beyond the
-  // 64-bit range ends the line after the previous field's separator.
-  for (std::size_t i = 1; i <= 4; ++i) {
-    w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.soilMoisture[i])); });
-  }
-  for (std::size_t i = 1; i <= 2; ++i) w.Field([&](char* p) { return f.Temp(p, r.leafTemp[i]); });
-  w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
-  w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
+  WriteFields(out, context, 42, [&](FieldWriter& w) {
+    const QuantityFormat& f = w.format();
+    w.Timestamp(timestamp, context.locale);
+    for (std::size_t i = 1; i <= 10; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.extraTemp[i]); });
+    }
+    for (std::size_t i = 1; i <= 10; ++i) {
+      w.Field([&](char* p) { return f.Hum(p, static_cast<float>(r.extraHum[i])); });
+    }
+    for (std::size_t i = 1; i <= 10; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.ExtraDP[i]); });
+    }
+    for (std::size_t i = 1; i <= 4; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.soilTemp[i]); });
+    }
+    // Rounded before anything of the field is written: a value beyond the
+    // 64-bit range ends the line after the previous field's separator.
+    for (std::size_t i = 1; i <= 4; ++i) {
+      w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.soilMoisture[i])); });
+    }
+    for (std::size_t i = 1; i <= 2; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.leafTemp[i]); });
+    }
+    w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
+    w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
+  });
 }
 
 namespace {
