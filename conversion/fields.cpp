@@ -31,10 +31,11 @@ std::string ReplaceDecimalPoints(std::string_view AStr, std::string_view systemS
 
 namespace {
 
-bool IsSeparator(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
+// Characters 1 to 32; 0 and everything above 32 give 255 and 32 or more.
+bool IsSeparator(char c) { return static_cast<unsigned char>(c - 1) < 32; }
+
+// Characters above 32, of which fields are made.
+bool IsFieldCharacter(char c) { return static_cast<unsigned char>(c) > 32; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -60,16 +61,18 @@ void FieldList::Split(std::string_view line) {
   const std::size_t nul = line.find('\0');
   if (nul != std::string_view::npos) line = line.substr(0, nul);
   text_.assign(line);
+  // The string's own terminating NUL, at text[n], stops the scans below:
+  // it is neither a separator (1 to 32) nor part of a field (above 32).
   char* const text = text_.data();
-  std::size_t i = 0;
   const std::size_t n = text_.size();
+  std::size_t i = 0;
   while (true) {
-    while (i < n && IsSeparator(text[i])) ++i;
+    while (IsSeparator(text[i])) ++i;
     if (i == n) return;
+    const std::size_t start = i;
     if (text[i] == '"') {
       // Unquoted in place: the text moves left over the opening quote and
       // over each doubled quote's first half, so it never overtakes i.
-      const std::size_t start = i;
       std::size_t out = start;
       ++i;
       while (i < n) {
@@ -86,8 +89,7 @@ void FieldList::Split(std::string_view line) {
       }
       fields_.push_back({start, out - start});
     } else {
-      const std::size_t start = i;
-      while (i < n && !IsSeparator(text[i])) ++i;
+      while (IsFieldCharacter(text[i])) ++i;
       fields_.push_back({start, i - start});
     }
   }
@@ -154,24 +156,24 @@ bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double
   const char* const end = p + text.size();
   bool negative = false;
   if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  // Past 19 digits w wraps around, but then there are too many anyway.
   std::uint64_t w = 0;
-  int digitCount = 0;
-  int decimals = -1;  // digits after the separator; -1 before it
-  while (p != end) {
-    if (IsDigit(*p)) {
-      if (++digitCount > 15) return false;
-      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (decimals >= 0) ++decimals;
-      ++p;
-    } else if (decimals < 0 && !decimalSep.empty() && *p == decimalSep[0] &&
-               std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep)) {
-      decimals = 0;
-      p += decimalSep.size();
-    } else {
+  const char* const integerStart = p;
+  while (p != end && IsDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  const auto integerDigits = p - integerStart;
+  std::ptrdiff_t decimals = 0;
+  if (p != end) {
+    if (decimalSep.empty() || *p != decimalSep[0] ||
+        !std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep)) {
       return false;
     }
+    p += decimalSep.size();
+    const char* const fractionStart = p;
+    while (p != end && IsDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    decimals = p - fractionStart;
+    if (p != end) return false;
   }
-  if (digitCount == 0) return false;
+  if (integerDigits + decimals == 0 || integerDigits + decimals > 15) return false;
   const double magnitude =
       decimals > 0 ? static_cast<double>(w) / kExactPowersOfTen[decimals] : static_cast<double>(w);
   value = negative ? -magnitude : magnitude;

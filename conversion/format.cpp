@@ -274,16 +274,16 @@ char* WriteFixedFromInteger(char* p, bool negative, const RoundedInteger& v, int
   // scaled = q × 10^(exponent - n + digits), and exponent - n + digits >= 0
   // because n <= E + digits.
   std::uint64_t scaled = 0;
+  int scaledLength = 0;  // digits of scaled: none for zero
   if (v.q != 0) {
     const int shift = v.exponent - v.n + digits;
-    if (shift > 18 || v.q > kMaxOverPow10[shift]) {
-      return nullptr;
-    }
+    if (shift > 18 || v.q > kMaxOverPow10[shift]) return nullptr;
     scaled = v.q * kPow10[shift];
+    scaledLength = v.n + shift;
     if (negative) *p++ = '-';
   }
   // At least one integer digit: 0.05 has scaled = 5 and digits = 2.
-  const int length = std::max(DecimalLength(scaled), digits + 1);
+  const int length = std::max(scaledLength, digits + 1);
   char* end = p + length + (digits > 0 ? decimalSep.size() : 0);
   char* q = end;
   if (digits > 0) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,12 @@ class QuantityFormat {
     AppendFixed(out, value, precision, digits, decimalSep_);
   }
   char* Fixed(char* p, float value, int precision, int digits) const {
+    if (value == 0 && digits >= 0 && digits <= 6 && decimalSep_.size() == 1) {
+      // Zero, most of an extra-log line, in one store: 0, 0.0, 0.00, ...
+      const char text[8] = {'0', decimalSep_[0], '0', '0', '0', '0', '0', '0'};
+      std::memcpy(p, text, sizeof text);
+      return p + (digits == 0 ? 1 : 2 + digits);
+    }
     return WriteFixed(p, value, precision, digits, decimalSep_);
   }
 
