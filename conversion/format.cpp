@@ -222,6 +222,15 @@ bool RoundFast(double magnitude, int precision, int digits, RoundedInteger& r) {
   return true;
 }
 
+// Writes text at p; returns the end. A one-byte separator needs no copy loop.
+char* WriteText(char* p, std::string_view text) {
+  if (text.size() == 1) {
+    *p = text[0];
+    return p + 1;
+  }
+  return std::copy(text.begin(), text.end(), p);
+}
+
 // Steps 6 to 9: writes the scientific or the fixed form of the retained
 // digits at p, which has room for FixedTextRoom(decimalSep) bytes;
 // returns the end.
@@ -236,7 +245,7 @@ char* WriteLayout(char* p, bool negative, const RoundedDigits& r, int precision,
   if (exponent > precision) {
     *p++ = d[0];
     if (count > 1) {
-      p = std::copy(decimalSep.begin(), decimalSep.end(), p);
+      p = WriteText(p, decimalSep);
       p = std::copy(d + 1, d + count, p);
     }
     *p++ = 'E';
@@ -256,7 +265,7 @@ char* WriteLayout(char* p, bool negative, const RoundedDigits& r, int precision,
     next = exponent;
   }
   if (digits > 0) {
-    p = std::copy(decimalSep.begin(), decimalSep.end(), p);
+    p = WriteText(p, decimalSep);
     int written = 0;
     for (int z = 0; z < -exponent && written < digits; ++z, ++written) *p++ = '0';
     for (; next < count && written < digits; ++next, ++written) *p++ = d[next];
@@ -292,7 +301,7 @@ char* WriteFixedFromInteger(char* p, bool negative, const RoundedInteger& v, int
       scaled /= 10;
     }
     q -= decimalSep.size();
-    std::copy(decimalSep.begin(), decimalSep.end(), q);
+    WriteText(q, decimalSep);
   }
   while (q != p) {
     *--q = static_cast<char>('0' + scaled % 10);
@@ -343,14 +352,6 @@ char* WriteTwoDigits(char* p, int value) {
   *p++ = static_cast<char>('0' + value / 10 % 10);
   *p++ = static_cast<char>('0' + value % 10);
   return p;
-}
-
-char* WriteText(char* p, std::string_view text) {
-  if (text.size() == 1) {
-    *p = text[0];
-    return p + 1;
-  }
-  return std::copy(text.begin(), text.end(), p);
 }
 
 }  // namespace
