@@ -51,6 +51,17 @@ void BM_ReadNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadNumber);
 
+// Numbers with an exponent take the general reader.
+void BM_ReadNumberWithExponent(benchmark::State& state) {
+  const char* texts[] = {"8.1e1",  "7.64E1", "2.9925e1", "7.6e0",
+                         "1.54e1", "0e0",    "2.2124e1", "8.47e1"};
+  for (auto _ : state) {
+    for (const char* t : texts) benchmark::DoNotOptimize(ReadNumber(t, "."));
+  }
+  state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_ReadNumberWithExponent);
+
 void BM_ReadSingle(benchmark::State& state) {
   const char* texts[] = {"81.0", "76.4", "29.925", "7.6", "15.4", "0.000", "22.124", "84.7"};
   for (auto _ : state) {
@@ -87,6 +98,17 @@ void BM_FormatFixedTypical(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TypicalFixed().size()));
 }
 BENCHMARK(BM_FormatFixedTypical);
+
+// The same values through the general 18-digit conversion.
+void BM_FormatFixedGeneralTypical(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const FixedArgs& a : TypicalFixed()) {
+      benchmark::DoNotOptimize(FormatFixedGeneral(a.value, a.precision, a.digits, "."));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(TypicalFixed().size()));
+}
+BENCHMARK(BM_FormatFixedGeneralTypical);
 
 void BM_FormatFixedZero(benchmark::State& state) {
   std::string out;

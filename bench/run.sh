@@ -52,16 +52,17 @@ fi
 out="$DATA_DIR/out"
 source_option="--source $UNITS"
 
-# Runs a command under GNU time; prints "<seconds> <peak KiB>".
+# Runs a command under GNU time; prints "<wall seconds> <CPU seconds, user
+# and system> <peak KiB>".
 timed() {
   local log="$DATA_DIR/time.log"
   /usr/bin/time -v -o "$log" "$@" > /dev/null
-  local wall rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$log")
-  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$log")
-  # Elapsed is [h:]m:ss.ss
-  echo "$wall" | awk -F: -v rss="$rss" \
-    '{s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.3f %d\n", s, rss}'
+  awk -F': ' '
+    /Elapsed \(wall clock\)/ {n = split($2, part, ":"); wall = 0; for (i = 1; i <= n; i++) wall = wall * 60 + part[i]}
+    /User time/ {cpu += $2}
+    /System time/ {cpu += $2}
+    /Maximum resident set size/ {rss = $2}
+    END {printf "%.3f %.3f %d\n", wall, cpu, rss}' "$log"
 }
 
 convert() {  # folder
@@ -78,46 +79,53 @@ median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; e
 
 # One conversion first: it warms the page cache and gives the mean lengths
 # of the lines the converter writes, which the floor then writes as well.
-read -r _ _ < <(convert "$year")
+read -r _ _ _ < <(convert "$year")
+if [ -s "$out/cli/errorlog.txt" ]; then
+  echo "run.sh: the conversion logged problems:" >&2
+  head "$out/cli/errorlog.txt" >&2
+  exit 1
+fi
 main_lines=$(cat "$year"/*lg.txt | awk 'END {print NR}')
 main_lines=$((main_lines - $(ls "$year"/*lg.txt | wc -l)))  # less one header per file
 mean_of() {  # files...
   cat "$@" | awk '{bytes += length($0) + 1; lines++} END {printf "%.4f %d\n", bytes / lines, lines}'
 }
-read -r log_mean log_lines < <(mean_of "$out"/cli/*log.txt)
+read -r log_mean log_lines < <(mean_of "$out"/cli/[A-Z][a-z][a-z][0-9][0-9]log.txt)
 read -r extra_mean extra_lines < <(mean_of "$out"/cli/ExtraLog*.txt)
 if [ "$log_lines" -ne "$main_lines" ] || [ "$extra_lines" -ne "$main_lines" ]; then
   echo "run.sh: the converter wrote $log_lines monthly-log and $extra_lines extra-log lines" \
        "for $main_lines main lines" >&2
   exit 1
 fi
-[ -s "$out/cli/errorlog.txt" ] && { echo "run.sh: the conversion logged problems:" >&2; head "$out/cli/errorlog.txt" >&2; exit 1; }
 
 echo "Data: $main_lines main lines in $(ls "$year"/*lg.txt | wc -l) monthly files with indoor and" \
      "vantage companions ($UNITS units), $(du -sh "$year" | cut -f1) in $year"
 echo "Output line means (with CR LF): monthly log $log_mean bytes, extra log $extra_mean bytes"
 echo
-printf '%-5s %12s %12s %8s %14s\n' pair converter_s floor_s ratio lines_per_s
-ratios=() ; cli_times=() ; floor_times=() ; cli_rss=0
+printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' pair converter_s floor_s ratio \
+  converter_cpu floor_cpu cpu_ratio lines_per_s
+ratios=() ; cpu_ratios=() ; cli_times=() ; floor_times=() ; cli_rss=0
 for i in $(seq 1 "$PAIRS"); do
-  read -r c rss < <(convert "$year")
-  read -r f _ < <(run_floor "$year")
+  read -r c ccpu rss < <(convert "$year")
+  read -r f fcpu _ < <(run_floor "$year")
   r=$(awk -v c="$c" -v f="$f" 'BEGIN {printf "%.3f", c / f}')
+  rc=$(awk -v c="$ccpu" -v f="$fcpu" 'BEGIN {printf "%.3f", c / f}')
   lps=$(awk -v c="$c" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')
-  printf '%-5s %12s %12s %8s %14s\n' "$i" "$c" "$f" "$r" "$lps"
-  ratios+=("$r"); cli_times+=("$c"); floor_times+=("$f")
+  printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' "$i" "$c" "$f" "$r" "$ccpu" "$fcpu" "$rc" "$lps"
+  ratios+=("$r"); cpu_ratios+=("$rc"); cli_times+=("$c"); floor_times+=("$f")
   [ "$rss" -gt "$cli_rss" ] && cli_rss=$rss
 done
 ratio=$(printf '%s\n' "${ratios[@]}" | median)
+cpu_ratio=$(printf '%s\n' "${cpu_ratios[@]}" | median)
 cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
 floor_median=$(printf '%s\n' "${floor_times[@]}" | median)
 
-read -r _ month_rss < <(convert "$month")
+read -r _ _ month_rss < <(convert "$month")
 month_lines=$(($(awk 'END {print NR}' "$month/72023lg.txt") - 1))
 
 echo
 echo "Median of $PAIRS pairs: converter ${cli_median} s, floor ${floor_median} s," \
-     "ratio converter / floor $ratio"
+     "ratio converter / floor $ratio (wall clock), $cpu_ratio (CPU time, user + system)"
 echo "Converter: $(awk -v c="$cli_median" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')" \
      "main lines per second (each with a monthly-log and an extra-log line)"
 echo "Peak memory (maximum resident set size): year $((cli_rss)) KiB," \
