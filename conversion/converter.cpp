@@ -183,7 +183,8 @@ void FileConversion::ConvertLines() {
     // with its own number.
     ++numrecords_;
     main_->ReadLine(line_);
-    fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
+    ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
+    fields_.Split(line_);
     if (numrecords_ % 100 == 0) {
       sink_.updatecount(numrecords_);
       sink_.ProcessPendingEvents();
@@ -324,7 +325,8 @@ void FileConversion::ConvertMainLine() {
 
 void FileConversion::ConvertIndoorLine() {
   indoor_->ReadLine(line_);
-  fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
+  ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
+  fields_.Split(line_);
   const float intempvalue = ReadSingleField(fields_, 5, s_.DecimalSep);
   const std::int32_t inHumidity = ReadIntegerField(fields_, 6);
   const float insideTemp = NarrowToFloat(CompanionTemperature(intempvalue, s_));
@@ -336,7 +338,8 @@ void FileConversion::ConvertIndoorLine() {
 void FileConversion::ConvertVantageLine() {
   const std::string& sep = s_.DecimalSep;
   vantage_->ReadLine(line_);
-  fields_.Split(ReplaceDecimalPoints(line_, s_.DecimalSepStr()));
+  ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
+  fields_.Split(line_);
   // Each value is stored as soon as it is read: a failure keeps the ones
   // before it from this line and the rest from the line before.
   // Rounded into a 32-bit integer: a value beyond its range fails with the

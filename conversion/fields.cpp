@@ -7,6 +7,15 @@
 
 #include "conversion/errors.h"
 
+void ReplaceDecimalPointsInPlace(std::string& text, std::string_view systemSeparator) {
+  if (systemSeparator.size() == 1 && systemSeparator[0] == '.') return;
+  if (systemSeparator.size() == 1) {
+    std::replace(text.begin(), text.end(), '.', systemSeparator[0]);
+  } else if (text.find('.') != std::string::npos) {
+    text = ReplaceDecimalPoints(text, systemSeparator);
+  }
+}
+
 std::string ReplaceDecimalPoints(std::string_view AStr, std::string_view systemSeparator) {
   std::string result;
   result.reserve(AStr.size());
@@ -22,10 +31,11 @@ std::string ReplaceDecimalPoints(std::string_view AStr, std::string_view systemS
 
 namespace {
 
-bool IsSeparator(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 1 && u <= 32;
-}
+// Characters 1 to 32; 0 and everything above 32 give 255 and 32 or more.
+bool IsSeparator(char c) { return static_cast<unsigned char>(c - 1) < 32; }
+
+// Characters above 32, of which fields are made.
+bool IsFieldCharacter(char c) { return static_cast<unsigned char>(c) > 32; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -46,49 +56,58 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string& FieldList::Next() {
-  if (count_ == items_.size()) items_.emplace_back();
-  std::string& field = items_[count_++];
-  field.clear();
-  return field;
-}
-
 void FieldList::Split(std::string_view line) {
-  count_ = 0;
+  fields_.clear();
   const std::size_t nul = line.find('\0');
   if (nul != std::string_view::npos) line = line.substr(0, nul);
+  text_.assign(line);
+  // The string's own terminating NUL, at text[n], stops the scans below:
+  // it is neither a separator (1 to 32) nor part of a field (above 32).
+  char* const text = text_.data();
+  const std::size_t n = text_.size();
   std::size_t i = 0;
-  const std::size_t n = line.size();
   while (true) {
-    while (i < n && IsSeparator(line[i])) ++i;
+    while (IsSeparator(text[i])) ++i;
     if (i == n) return;
-    std::string& field = Next();
-    if (line[i] == '"') {
+    const std::size_t start = i;
+    if (text[i] == '"') {
+      // Unquoted in place: the text moves left over the opening quote and
+      // over each doubled quote's first half, so it never overtakes i.
+      std::size_t out = start;
       ++i;
       while (i < n) {
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            field.push_back('"');
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') {
+            text[out++] = '"';
             i += 2;
             continue;
           }
           ++i;  // the closing quote; what follows starts the next field
           break;
         }
-        field.push_back(line[i++]);
+        text[out++] = text[i++];
       }
+      fields_.push_back({start, out - start});
     } else {
-      const std::size_t start = i;
-      while (i < n && !IsSeparator(line[i])) ++i;
-      field.assign(line.substr(start, i - start));
+      while (IsFieldCharacter(text[i])) ++i;
+      fields_.push_back({start, i - start});
     }
   }
 }
 
-const std::string& FieldList::at(std::size_t index) const {
-  if (index >= count_) {
+std::string_view FieldList::view(std::size_t index) const {
+  if (index >= fields_.size()) {
     throw ConversionError("List index out of bounds (" + std::to_string(index) + ")");
   }
+  return std::string_view(text_).substr(fields_[index].start, fields_[index].length);
+}
+
+const std::string& FieldList::at(std::size_t index) const {
+  const std::string_view field = view(index);
+  // Sized once per line, so that a reference handed out stays valid until
+  // the next Split.
+  if (items_.size() < fields_.size()) items_.resize(fields_.size());
+  items_[index].assign(field);
   return items_[index];
 }
 
@@ -120,7 +139,52 @@ std::int32_t ReadInteger(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common source number, an optional sign, at most 15 digits and at most
+// one decimal separator among them, read exactly: the digits make an integer
+// w < 10^15 < 2^53 and the k decimals a power of ten 10^k, k <= 15, both
+// held exactly by a double, so the one rounding of w / 10^k gives the double
+// nearest to the decimal number, which is what from_chars gives. Returns
+// false for anything else, which the general reader takes.
+bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  // Past 19 digits w wraps around, but then there are too many anyway.
+  std::uint64_t w = 0;
+  const char* const integerStart = p;
+  while (p != end && IsDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  const auto integerDigits = p - integerStart;
+  std::ptrdiff_t decimals = 0;
+  if (p != end) {
+    if (decimalSep.empty() || *p != decimalSep[0] ||
+        !std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep)) {
+      return false;
+    }
+    p += decimalSep.size();
+    const char* const fractionStart = p;
+    while (p != end && IsDigit(*p)) w = w * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    decimals = p - fractionStart;
+    if (p != end) return false;
+  }
+  if (integerDigits + decimals == 0 || integerDigits + decimals > 15) return false;
+  const double magnitude =
+      decimals > 0 ? static_cast<double>(w) / kExactPowersOfTen[decimals] : static_cast<double>(w);
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 double ReadNumber(std::string_view text, std::string_view decimalSep) {
+  double plain;
+  if (ReadPlainDecimal(text, decimalSep, plain)) return plain;
   // Validate the syntax ourselves (no "inf", "nan" or hexadecimal forms) and
   // build the form with "." that from_chars reads.
   std::string buffer;
@@ -193,13 +257,13 @@ float ReadSingle(std::string_view text, std::string_view decimalSep) {
 }
 
 std::int32_t ReadIntegerField(const FieldList& fields, std::size_t index) {
-  return ReadInteger(fields.at(index));
+  return ReadInteger(fields.view(index));
 }
 
 double ReadNumberField(const FieldList& fields, std::size_t index, std::string_view decimalSep) {
-  return ReadNumber(fields.at(index), decimalSep);
+  return ReadNumber(fields.view(index), decimalSep);
 }
 
 float ReadSingleField(const FieldList& fields, std::size_t index, std::string_view decimalSep) {
-  return ReadSingle(fields.at(index), decimalSep);
+  return ReadSingle(fields.view(index), decimalSep);
 }

@@ -10,9 +10,13 @@
 
 // Returns AStr with every "." replaced by systemSeparator.
 std::string ReplaceDecimalPoints(std::string_view AStr, std::string_view systemSeparator);
+// The same in place: text becomes ReplaceDecimalPoints(text, systemSeparator),
+// without a new string when systemSeparator is one byte.
+void ReplaceDecimalPointsInPlace(std::string& text, std::string_view systemSeparator);
 
 // The fields of one line. Reused from line to line so that splitting does not
-// allocate once its strings have grown.
+// allocate once its buffers have grown; fields are not copied out of the
+// line unless at() asks for one.
 class FieldList {
  public:
   // Splits line into fields: runs of characters 1 to 32 separate fields; a
@@ -21,16 +25,23 @@ class FieldList {
   // quote inside standing for one; a NUL character ends the line.
   void Split(std::string_view line);
 
-  std::size_t size() const { return count_; }
+  std::size_t size() const { return fields_.size(); }
   // The field at index; throws ConversionError "List index out of bounds (i)"
   // when the line has no such field.
   const std::string& at(std::size_t index) const;
+  // The same as a view, valid until the next Split.
+  std::string_view view(std::size_t index) const;
 
  private:
-  std::string& Next();
+  struct Field {
+    std::size_t start, length;  // in text_
+  };
 
-  std::vector<std::string> items_;
-  std::size_t count_ = 0;
+  // The line, with quoted fields unquoted in place: every field is a piece
+  // of it.
+  std::string text_;
+  std::vector<Field> fields_;
+  mutable std::vector<std::string> items_;  // at()'s copies
 };
 
 // Reads a whole number: an optional sign and decimal digits, or a "$", "x" or

@@ -1,113 +1,381 @@
 #include "conversion/format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
-void AppendTwoDigits(std::string& out, int value) {
-  out.push_back(static_cast<char>('0' + value / 10 % 10));
-  out.push_back(static_cast<char>('0' + value % 10));
+// The retained significant digits d1..dN of a value and its decimal exponent
+// E: the magnitude is 0.d1d2...dN × 10^E. No digits means zero.
+struct RoundedDigits {
+  char d[20];
+  int count = 0;
+  int exponent = 0;
+};
+
+// The general way to the retained digits of a finite, non-zero magnitude:
+// its 18 significant digits, half to even, rounded at N = min(E + digits,
+// precision) on the 18th digit's side of the next one (5 or more goes up).
+void RoundGeneral(double magnitude, int precision, int digits, RoundedDigits& r) {
+  char sci[40];
+  const auto result =
+      std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 17);
+  // Form: d.ddddddddddddddddde±XX
+  char* d = r.d;
+  d[0] = sci[0];
+  std::copy(sci + 2, sci + 19, d + 1);
+  int sciExponent = 0;
+  std::from_chars(sci + 20 + (sci[20] == '+' ? 1 : 0), result.ptr, sciExponent);
+  r.exponent = sciExponent + 1;
+
+  const int k = r.exponent + digits;
+  if (k < 0) {
+    r.count = 0;
+    r.exponent = 0;
+    return;
+  }
+  const int n = std::min(k, precision);
+  if (n == 18) {
+    r.count = 18;
+  } else if (d[n] >= '5') {
+    // Raise the first n digits by one unit in their last place.
+    int i = n - 1;
+    while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (i >= 0) {
+      ++d[i];
+      r.count = n;
+    } else {
+      d[0] = '1';
+      r.count = 1;
+      ++r.exponent;
+    }
+  } else {
+    r.count = n;
+  }
+  while (r.count > 0 && d[r.count - 1] == '0') --r.count;
+}
+
+// 10^0 to 10^19, all that 64 bits hold.
+constexpr std::uint64_t kPow10[20] = {1,
+                                      10,
+                                      100,
+                                      1000,
+                                      10000,
+                                      100000,
+                                      1000000,
+                                      10000000,
+                                      100000000,
+                                      1000000000,
+                                      10000000000,
+                                      100000000000,
+                                      1000000000000,
+                                      10000000000000,
+                                      100000000000000,
+                                      1000000000000000,
+                                      10000000000000000,
+                                      100000000000000000,
+                                      1000000000000000000,
+                                      10000000000000000000u};
+
+// Numbers up to 2^62: twice of them still fits in 63 bits.
+constexpr std::uint64_t kLimit = std::uint64_t{1} << 62;
+
+// kLimit / 10^i and the largest 64-bit number / 10^i, so that the checks
+// below need no division.
+constexpr auto kLimitOverPow10 = [] {
+  std::array<std::uint64_t, 19> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = kLimit / kPow10[i];
+  return table;
+}();
+constexpr auto kMaxOverPow10 = [] {
+  std::array<std::uint64_t, 19> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = std::numeric_limits<std::uint64_t>::max() / kPow10[i];
+  }
+  return table;
+}();
+
+// Decimal digits of v (none for 0). A bit width of w gives about
+// w × log10(2) ≈ w × 1233 / 4096 digits; one comparison settles it.
+int DecimalLength(std::uint64_t v) {
+  const int t = (std::bit_width(v | 1) * 1233) >> 12;
+  return t + (v >= kPow10[t] ? 1 : 0);
+}
+
+// Whether q = num / den, 0 <= num < den, goes up when rounded half up, or
+// std::nullopt when q lies so closely below a half that the general path's
+// first rounding, to 18 significant digits, may have carried it onto the
+// half: within half a unit of the 18th significant digit, that is
+// 1/2 - q <= 1/2 × 10^(n - 18) for a rounding at n digits.
+std::optional<bool> RoundsUp(std::uint64_t num, std::uint64_t den, int n) {
+  if (2 * num >= den) return true;
+  // den - 2 num >= 1, so only a denominator of 10^(18 - n) or more can tell
+  // of a q that close; for the floats of the logs it is far smaller.
+  const std::uint64_t scale = kPow10[18 - n];
+  if (den >= scale && den - 2 * num <= den / scale) return std::nullopt;
+  return false;
+}
+
+// A rounded value as an integer: q × 10^(exponent - n), where q has exactly n
+// digits; q = 0 is zero. exponent is E, as in RoundedDigits.
+struct RoundedInteger {
+  std::uint64_t q = 0;
+  int n = 0;
+  int exponent = 0;
+};
+
+// The retained digits of a RoundedInteger.
+void TakeDigits(const RoundedInteger& v, RoundedDigits& r) {
+  std::uint64_t q = v.q;
+  const int n = q == 0 ? 0 : v.n;
+  for (int i = n - 1; i >= 0; --i) {
+    r.d[i] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  r.count = n;
+  r.exponent = v.exponent;
+  while (r.count > 0 && r.d[r.count - 1] == '0') --r.count;
+}
+
+// The same digits as RoundGeneral, found in exact 64-bit integer arithmetic
+// on the binary value; false, with r untouched, where that cannot be sure.
+// The value must be finite and above zero.
+//
+// Why it agrees: let x be the magnitude and D its 18-digit form. RoundGeneral
+// rounds D half up at N digits, with D's exponent; this rounds x itself. The
+// two can only differ when a boundary of that rounding lies between x and D:
+// a half at N digits or a power of ten. D is x rounded to the nearest
+// 18-digit number and every boundary is an 18-digit number (N < 18), so D
+// passes no boundary above x and can only reach one from below, from within
+// half an 18-digit unit. For a half, RoundsUp gives up there. For a power of
+// ten, D = 10^E and x both round up to the single digit 1 at E + 1 (or both
+// to zero when E + digits < 0), so the results agree anyway.
+bool RoundFast(double magnitude, int precision, int digits, RoundedInteger& r) {
+  if (precision >= 18) return false;  // N may be 18, where all 18 digits stay
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0 || biased == 0x7FF) return false;  // subnormal or not finite
+  // magnitude = m × 2^e, m odd.
+  std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  int e = biased - 1075;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+
+  // q0 = magnitude × 10^digits = a / 2^f exactly.
+  std::uint64_t a = m;
+  int f = 0;
+  if (e >= 0) {
+    if (e >= 62 || m >= (kLimit >> e)) return false;
+    a = m << e;
+  } else {
+    f = -e;
+    if (f > 62) return false;
+  }
+  if (a >= kLimitOverPow10[digits]) return false;
+  a *= kPow10[digits];
+  const std::uint64_t den = std::uint64_t{1} << f;
+  const std::uint64_t whole = a >> f;
+  const std::uint64_t rest = a & (den - 1);
+
+  if (whole == 0) {
+    // x < 10^-digits, so E <= -digits. Below 10^(-digits-1), K = E + digits
+    // is negative and x counts as zero; otherwise E = -digits and N = 0: the
+    // first digit alone decides.
+    if (a <= (den - 1) / 10) {
+      r = {0, 0, 0};
+      return true;
+    }
+    const std::optional<bool> up = RoundsUp(a, den, 0);
+    if (!up) return false;
+    r = *up ? RoundedInteger{1, 1, 1 - digits} : RoundedInteger{0, 0, -digits};
+    return true;
+  }
+
+  // x × 10^digits has `length` integer digits: E = length - digits and
+  // K = length.
+  const int length = DecimalLength(whole);
+  const int exponent = length - digits;
+  int n = length;
+  std::uint64_t q = whole, num = rest, qDen = den;
+  if (length > precision) {
+    // The precision binds: round at its digit, q = q0 / 10^(length - precision).
+    n = precision;
+    const std::uint64_t scale = kPow10[length - precision];
+    if (den > kLimitOverPow10[length - precision]) return false;
+    q = whole / scale;
+    num = (whole % scale) * den + rest;
+    qDen = den * scale;
+  }
+  const std::optional<bool> up = RoundsUp(num, qDen, n);
+  if (!up) return false;
+  if (*up && ++q == kPow10[n]) {
+    r = {1, 1, exponent + 1};  // the carry ran past the first digit
+  } else {
+    r = {q, n, exponent};
+  }
+  return true;
+}
+
+// Writes text at p; returns the end. A one-byte separator needs no copy loop.
+char* WriteText(char* p, std::string_view text) {
+  if (text.size() == 1) {
+    *p = text[0];
+    return p + 1;
+  }
+  return std::copy(text.begin(), text.end(), p);
+}
+
+// Steps 6 to 9: writes the scientific or the fixed form of the retained
+// digits at p, which has room for FixedTextRoom(decimalSep) bytes;
+// returns the end.
+char* WriteLayout(char* p, bool negative, const RoundedDigits& r, int precision, int digits,
+                  std::string_view decimalSep) {
+  const char* d = r.d;
+  const int count = r.count;
+  const int exponent = r.exponent;
+  if (count == 0) negative = false;
+  if (negative) *p++ = '-';
+
+  if (exponent > precision) {
+    *p++ = d[0];
+    if (count > 1) {
+      p = WriteText(p, decimalSep);
+      p = std::copy(d + 1, d + count, p);
+    }
+    *p++ = 'E';
+    char expText[8];
+    const auto result = std::to_chars(expText, expText + sizeof expText, exponent - 1);
+    const int width = (digits >= 1 && digits <= 4) ? digits : 1;
+    for (int pad = static_cast<int>(result.ptr - expText); pad < width; ++pad) *p++ = '0';
+    return std::copy(expText, result.ptr, p);
+  }
+
+  // Here exponent <= precision <= 18 and digits <= 18.
+  int next = 0;  // index of the next retained digit to write
+  if (exponent <= 0) {
+    *p++ = '0';
+  } else {
+    for (int i = 0; i < exponent; ++i) *p++ = i < count ? d[i] : '0';
+    next = exponent;
+  }
+  if (digits > 0) {
+    p = WriteText(p, decimalSep);
+    int written = 0;
+    for (int z = 0; z < -exponent && written < digits; ++z, ++written) *p++ = '0';
+    for (; next < count && written < digits; ++next, ++written) *p++ = d[next];
+    for (; written < digits; ++written) *p++ = '0';
+  }
+  return p;
+}
+
+// The fixed form of v (step 8) when v.exponent <= precision and v times
+// 10^digits fits in 64 bits: that integer, written with the separator
+// before its last `digits` digits. Returns the end, or nullptr (with
+// nothing written) when it does not fit.
+char* WriteFixedFromInteger(char* p, bool negative, const RoundedInteger& v, int digits,
+                            std::string_view decimalSep) {
+  // scaled = q × 10^(exponent - n + digits), and exponent - n + digits >= 0
+  // because n <= E + digits.
+  std::uint64_t scaled = 0;
+  int scaledLength = 0;  // digits of scaled: none for zero
+  if (v.q != 0) {
+    const int shift = v.exponent - v.n + digits;
+    if (shift > 18 || v.q > kMaxOverPow10[shift]) return nullptr;
+    scaled = v.q * kPow10[shift];
+    scaledLength = v.n + shift;
+    if (negative) *p++ = '-';
+  }
+  // At least one integer digit: 0.05 has scaled = 5 and digits = 2.
+  const int length = std::max(scaledLength, digits + 1);
+  char* end = p + length + (digits > 0 ? decimalSep.size() : 0);
+  char* q = end;
+  if (digits > 0) {
+    for (int i = 0; i < digits; ++i) {
+      *--q = static_cast<char>('0' + scaled % 10);
+      scaled /= 10;
+    }
+    q -= decimalSep.size();
+    WriteText(q, decimalSep);
+  }
+  while (q != p) {
+    *--q = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  }
+  return end;
+}
+
+enum class Path { kFastWherePossible, kGeneral };
+
+// FormatFixed written at p, which has room for FixedTextRoom(decimalSep).
+char* WriteFixedBy(Path path, char* p, double value, int precision, int digits,
+                   std::string_view decimalSep) {
+  if (std::isnan(value)) return std::copy_n("NAN", 3, p);
+  if (std::isinf(value)) return value < 0 ? std::copy_n("-INF", 4, p) : std::copy_n("INF", 3, p);
+  precision = std::clamp(precision, 2, 18);
+  digits = std::clamp(digits, 0, 18);
+  const bool negative = std::signbit(value);
+
+  RoundedInteger v;  // zero unless set
+  const bool exact = path == Path::kFastWherePossible &&
+                     (value == 0 || RoundFast(std::fabs(value), precision, digits, v));
+  if (exact && v.exponent <= precision) {
+    if (char* end = WriteFixedFromInteger(p, negative, v, digits, decimalSep)) return end;
+  }
+  RoundedDigits r;
+  if (exact) {
+    TakeDigits(v, r);
+  } else if (value != 0) {
+    RoundGeneral(std::fabs(value), precision, digits, r);
+  }
+  return WriteLayout(p, negative, r, precision, digits, decimalSep);
+}
+
+void AppendFixedBy(Path path, std::string& out, double value, int precision, int digits,
+                   std::string_view decimalSep) {
+  char text[kMaxFixedLength + 8];
+  if (decimalSep.size() <= 8) {
+    out.append(text, WriteFixedBy(path, text, value, precision, digits, decimalSep));
+  } else {
+    std::string longer(FixedTextRoom(decimalSep), '\0');
+    out.append(longer.data(),
+               WriteFixedBy(path, longer.data(), value, precision, digits, decimalSep));
+  }
+}
+
+char* WriteTwoDigits(char* p, int value) {
+  *p++ = static_cast<char>('0' + value / 10 % 10);
+  *p++ = static_cast<char>('0' + value % 10);
+  return p;
 }
 
 }  // namespace
 
-void AppendWhole(std::string& out, std::int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+char* WriteFixed(char* p, double value, int precision, int digits, std::string_view decimalSep) {
+  if (value == 0) {
+    // Most columns of an extra-log line: 0, the separator and zeros.
+    *p++ = '0';
+    if (digits > 0) {
+      p = WriteText(p, decimalSep);
+      for (int i = std::min(digits, 18); i > 0; --i) *p++ = '0';
+    }
+    return p;
+  }
+  return WriteFixedBy(Path::kFastWherePossible, p, value, precision, digits, decimalSep);
 }
 
 void AppendFixed(std::string& out, double value, int precision, int digits,
                  std::string_view decimalSep) {
-  if (std::isnan(value)) {
-    out += "NAN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value < 0 ? "-INF" : "INF";
-    return;
-  }
-  precision = std::clamp(precision, 2, 18);
-  digits = std::clamp(digits, 0, 18);
-
-  // Retained significant digits d1..dN and decimal exponent E, such that the
-  // magnitude is 0.d1d2...dN × 10^E. No digits means zero.
-  char d[20];
-  int count = 0;
-  int exponent = 0;
-  bool negative = std::signbit(value);
-  if (value != 0) {
-    // 18 significant digits of the exact binary value, half to even.
-    char sci[40];
-    const auto result =
-        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 17);
-    // Form: d.ddddddddddddddddde±XX
-    d[0] = sci[0];
-    std::copy(sci + 2, sci + 19, d + 1);
-    int sciExponent = 0;
-    std::from_chars(sci + 20 + (sci[20] == '+' ? 1 : 0), result.ptr, sciExponent);
-    exponent = sciExponent + 1;
-
-    const int k = exponent + digits;
-    if (k < 0) {
-      count = 0;
-      exponent = 0;
-    } else {
-      const int n = std::min(k, precision);
-      if (n == 18) {
-        count = 18;
-      } else if (d[n] >= '5') {
-        // Raise the first n digits by one unit in their last place.
-        int i = n - 1;
-        while (i >= 0 && d[i] == '9') d[i--] = '0';
-        if (i >= 0) {
-          ++d[i];
-          count = n;
-        } else {
-          d[0] = '1';
-          count = 1;
-          ++exponent;
-        }
-      } else {
-        count = n;
-      }
-      while (count > 0 && d[count - 1] == '0') --count;
-    }
-  }
-  if (count == 0) negative = false;
-
-  if (exponent > precision) {
-    if (negative) out.push_back('-');
-    out.push_back(d[0]);
-    if (count > 1) {
-      out.append(decimalSep);
-      out.append(d + 1, static_cast<std::size_t>(count - 1));
-    }
-    out.push_back('E');
-    char expText[8];
-    const auto result = std::to_chars(expText, expText + sizeof expText, exponent - 1);
-    const int width = (digits >= 1 && digits <= 4) ? digits : 1;
-    for (int pad = static_cast<int>(result.ptr - expText); pad < width; ++pad) out.push_back('0');
-    out.append(expText, result.ptr);
-    return;
-  }
-
-  if (negative) out.push_back('-');
-  int next = 0;  // index of the next retained digit to write
-  if (exponent <= 0) {
-    out.push_back('0');
+  if (decimalSep.size() <= 8) {
+    char text[kMaxFixedLength + 8];
+    out.append(text, WriteFixed(text, value, precision, digits, decimalSep));
   } else {
-    for (int i = 0; i < exponent; ++i) out.push_back(i < count ? d[i] : '0');
-    next = exponent;
-  }
-  if (digits > 0) {
-    out.append(decimalSep);
-    int written = 0;
-    for (int z = 0; z < -exponent && written < digits; ++z, ++written) out.push_back('0');
-    for (; next < count && written < digits; ++next, ++written) out.push_back(d[next]);
-    for (; written < digits; ++written) out.push_back('0');
+    AppendFixedBy(Path::kFastWherePossible, out, value, precision, digits, decimalSep);
   }
 }
 
@@ -115,6 +383,28 @@ std::string FormatFixed(double value, int precision, int digits, std::string_vie
   std::string text;
   AppendFixed(text, value, precision, digits, decimalSep);
   return text;
+}
+
+std::string FormatFixedGeneral(double value, int precision, int digits,
+                               std::string_view decimalSep) {
+  std::string text;
+  AppendFixedBy(Path::kGeneral, text, value, precision, digits, decimalSep);
+  return text;
+}
+
+bool FormatFixedTakesFastPath(double value, int precision, int digits) {
+  if (!std::isfinite(value) || value == 0) return false;
+  RoundedInteger r;
+  return RoundFast(std::fabs(value), std::clamp(precision, 2, 18), std::clamp(digits, 0, 18), r);
+}
+
+char* WriteWhole(char* p, std::int64_t value) {
+  return std::to_chars(p, p + kMaxWholeLength, value).ptr;
+}
+
+void AppendWhole(std::string& out, std::int64_t value) {
+  char text[kMaxWholeLength];
+  out.append(text, WriteWhole(text, value));
 }
 
 #define WD2BREVLO_QUANTITY_FORMAT(Name, Member)                                       \
@@ -132,15 +422,28 @@ WD2BREVLO_QUANTITY_FORMAT(HumFormat, Hum)
 WD2BREVLO_QUANTITY_FORMAT(UVFormat, UV)
 #undef WD2BREVLO_QUANTITY_FORMAT
 
+// Five two-digit numbers and four separators.
+std::size_t TimestampTextRoom(std::string_view listSep, const UserLocaleFormat& locale) {
+  return 10 + 2 * locale.dateSeparator.size() + listSep.size() + locale.timeSeparator.size();
+}
+
+char* WriteTimestamp(char* p, const Timestamp& t, std::string_view listSep,
+                     const UserLocaleFormat& locale) {
+  p = WriteTwoDigits(p, t.day);
+  p = WriteText(p, locale.dateSeparator);
+  p = WriteTwoDigits(p, t.month);
+  p = WriteText(p, locale.dateSeparator);
+  p = WriteTwoDigits(p, t.year % 100);
+  p = WriteText(p, listSep);
+  p = WriteTwoDigits(p, t.hour);
+  p = WriteText(p, locale.timeSeparator);
+  return WriteTwoDigits(p, t.minute);
+}
+
 void AppendTimestamp(std::string& out, const Timestamp& t, std::string_view listSep,
                      const UserLocaleFormat& locale) {
-  AppendTwoDigits(out, t.day);
-  out += locale.dateSeparator;
-  AppendTwoDigits(out, t.month);
-  out += locale.dateSeparator;
-  AppendTwoDigits(out, t.year % 100);
-  out += listSep;
-  AppendTwoDigits(out, t.hour);
-  out += locale.timeSeparator;
-  AppendTwoDigits(out, t.minute);
+  const std::size_t start = out.size();
+  out.resize(start + TimestampTextRoom(listSep, locale));
+  char* end = WriteTimestamp(out.data() + start, t, listSep, locale);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }

@@ -1,10 +1,40 @@
 #include "conversion/line_reader.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "conversion/errors.h"
 
 namespace {
+
 constexpr std::size_t kChunk = 64 * 1024;
+
+// Index of the first CR or LF in text from pos, or text.size(). Looks at
+// eight bytes at a time where the byte order allows.
+std::size_t FindLineEnd(const std::string& text, std::size_t pos) {
+  const char* p = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A byte of x is zero where word has CR (or LF); the lowest flagged
+      // byte of (x - ones) & ~x & highs is the first such byte.
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
+      if (found != 0)
+        return static_cast<std::size_t>(p - text.data()) + std::countr_zero(found) / 8;
+    }
+  }
+  while (p != end && *p != '\r' && *p != '\n') ++p;
+  return static_cast<std::size_t>(p - text.data());
 }
+
+}  // namespace
 
 LineReader::LineReader(std::unique_ptr<platform::InputFile> file) : file_(std::move(file)) {}
 
@@ -14,6 +44,14 @@ bool LineReader::Fill() {
     if (readFailure_) throw platform::FileError(*readFailure_);
     text_.clear();
     pos_ = 0;
+    if (started_ && encoding_ == platform::SourceEncoding::kUtf8) {
+      // UTF-8 needs no decoding: read straight into the text.
+      text_.resize(kChunk);
+      const std::size_t got = file_->Read(text_.data(), kChunk);
+      text_.resize(got);
+      if (got == 0) exhausted_ = true;
+      continue;
+    }
     const std::size_t old = raw_.size();
     raw_.resize(old + kChunk);
     std::size_t got = 0;
@@ -71,8 +109,8 @@ void LineReader::ReadLine(std::string& line) {
   line.clear();
   bool tooLong = false;
   while (Fill()) {
-    const std::size_t end = text_.find_first_of("\r\n", pos_);
-    const std::size_t stop = end == std::string::npos ? text_.size() : end;
+    const std::size_t stop = FindLineEnd(text_, pos_);
+    const std::size_t end = stop == text_.size() ? std::string::npos : stop;
     if (!tooLong) {
       const std::size_t room = kMaxLineLength - line.size();
       if (stop - pos_ > room) {

@@ -1,5 +1,8 @@
 #include "conversion/writers.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,90 +37,142 @@ std::string GetExtraLogFileName(const Timestamp& thedate, const ConversionSettin
 namespace {
 
 // Writes fields in order, each followed by the list separator except the
-// last, so that a field that cannot be formed leaves the fields before it,
-// each with its separator.
+// last, into a buffer with room for every field at its longest (on the stack
+// for the usual separators).
 class FieldWriter {
  public:
-  FieldWriter(std::string& out, const WriterContext& context)
-      : out_(out), sep_(context.settings.ListSep), format_(context.settings, context.locale) {}
+  FieldWriter(const WriterContext& context, std::size_t fields)
+      : sep_(context.settings.ListSep), format_(context.settings, context.locale) {
+    const std::size_t field = std::max(format_.Room(), kMaxWholeLength) + sep_.size();
+    const std::size_t room = TimestampTextRoom(sep_, context.locale) + sep_.size() + fields * field;
+    if (room <= sizeof stack_) {
+      begin_ = stack_;
+    } else {
+      heap_.resize(room);
+      begin_ = heap_.data();
+    }
+    p_ = begin_;
+  }
+  FieldWriter(const FieldWriter&) = delete;
+  FieldWriter& operator=(const FieldWriter&) = delete;
 
   const QuantityFormat& format() const { return format_; }
 
-  template <typename Append>
-  void Field(Append&& append) {
-    append(out_);
-    out_ += sep_;
+  // write(p) writes the field at p and returns its end.
+  template <typename Write>
+  void Field(Write&& write) {
+    p_ = Separator(write(p_));
   }
-  template <typename Append>
-  void Last(Append&& append) {
-    append(out_);
+  template <typename Write>
+  void Last(Write&& write) {
+    p_ = write(p_);
   }
   void Timestamp(const ::Timestamp& t, const UserLocaleFormat& locale) {
-    AppendTimestamp(out_, t, sep_, locale);
-    out_ += sep_;
+    p_ = Separator(WriteTimestamp(p_, t, sep_, locale));
   }
 
+  void AppendTo(std::string& out) const { out.append(begin_, p_); }
+
  private:
-  std::string& out_;
+  char* Separator(char* p) const {
+    if (sep_.size() == 1) {
+      *p = sep_[0];
+      return p + 1;
+    }
+    return std::copy(sep_.begin(), sep_.end(), p);
+  }
+
   const std::string& sep_;
   QuantityFormat format_;
+  char stack_[2048];
+  std::string heap_;
+  char* begin_;
+  char* p_;
 };
+
+// Runs build(writer) and appends what it wrote to out, also when a field
+// failed: the fields before it, each with its separator.
+template <typename Build>
+void WriteFields(std::string& out, const WriterContext& context, std::size_t fields,
+                 Build&& build) {
+  FieldWriter w(context, fields);
+  try {
+    build(w);
+  } catch (...) {
+    w.AppendTo(out);
+    throw;
+  }
+  w.AppendTo(out);
+}
 
 }  // namespace
 
 void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterContext& context) {
   const CurrentReading& r = context.reading;
-  FieldWriter w(out, context);
-  const QuantityFormat& f = w.format();
   const std::string& decimalSep = context.locale.decimalSeparator;
-  w.Timestamp(timestamp, context.locale);
-  w.Field([&](std::string& o) { f.Temp(o, r.outsideTemp); });
-  w.Field([&](std::string& o) { AppendWhole(o, r.humidity); });
-  w.Field([&](std::string& o) { f.Temp(o, static_cast<float>(r.Dewpoint)); });
-  w.Field([&](std::string& o) { f.Wind(o, r.speed); });
-  w.Field([&](std::string& o) { f.Wind(o, r.gust); });
-  w.Field([&](std::string& o) { AppendWhole(o, r.Bearing); });
-  w.Field([&](std::string& o) { f.Rain(o, r.RainRate); });
-  w.Field([&](std::string& o) { f.Rain(o, r.RainToday); });
-  w.Field([&](std::string& o) { f.Press(o, r.slpress); });
-  w.Field([&](std::string& o) { f.Rain(o, r.raintotal); });
-  w.Field([&](std::string& o) { f.Temp(o, r.insideTemp); });
-  w.Field([&](std::string& o) { AppendWhole(o, r.InHumidity); });
-  w.Field([&](std::string& o) { f.Wind(o, r.gust); });
-  w.Field([&](std::string& o) { f.Temp(o, r.Chill); });
-  w.Field([&](std::string& o) { f.Temp(o, r.HeatIndex); });
-  w.Field([&](std::string& o) { f.UV(o, r.UVvalue); });
-  w.Field([&](std::string& o) { AppendWhole(o, r.SolarRadvalue); });
-  w.Field([&](std::string& o) { f.ET(o, r.ETvalue); });
-  w.Field([&](std::string& o) { f.ET(o, 0); });
-  w.Field([&](std::string& o) { f.Temp(o, r.ApparentTemp); });
-  w.Field([&](std::string& o) { o.push_back('0'); });
-  w.Field([&](std::string& o) { AppendFixed(o, 0, 3, 1, decimalSep); });
-  w.Field([&](std::string& o) { AppendWhole(o, r.Bearing); });
-  w.Field([&](std::string& o) { f.Rain(o, 0); });
-  w.Last([&](std::string& o) { f.Rain(o, r.RainToday); });
+  WriteFields(out, context, 25, [&](FieldWriter& w) {
+    const QuantityFormat& f = w.format();
+    w.Timestamp(timestamp, context.locale);
+    w.Field([&](char* p) { return f.Temp(p, r.outsideTemp); });
+    w.Field([&](char* p) { return WriteWhole(p, r.humidity); });
+    w.Field([&](char* p) { return f.Temp(p, static_cast<float>(r.Dewpoint)); });
+    w.Field([&](char* p) { return f.Wind(p, r.speed); });
+    w.Field([&](char* p) { return f.Wind(p, r.gust); });
+    w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
+    w.Field([&](char* p) { return f.Rain(p, r.RainRate); });
+    w.Field([&](char* p) { return f.Rain(p, r.RainToday); });
+    w.Field([&](char* p) { return f.Press(p, r.slpress); });
+    w.Field([&](char* p) { return f.Rain(p, r.raintotal); });
+    w.Field([&](char* p) { return f.Temp(p, r.insideTemp); });
+    w.Field([&](char* p) { return WriteWhole(p, r.InHumidity); });
+    w.Field([&](char* p) { return f.Wind(p, r.gust); });
+    w.Field([&](char* p) { return f.Temp(p, r.Chill); });
+    w.Field([&](char* p) { return f.Temp(p, r.HeatIndex); });
+    w.Field([&](char* p) { return f.UV(p, r.UVvalue); });
+    w.Field([&](char* p) { return WriteWhole(p, r.SolarRadvalue); });
+    w.Field([&](char* p) { return f.ET(p, r.ETvalue); });
+    w.Field([&](char* p) { return f.ET(p, 0); });
+    w.Field([&](char* p) { return f.Temp(p, r.ApparentTemp); });
+    w.Field([&](char* p) {
+      *p = '0';
+      return p + 1;
+    });
+    w.Field([&](char* p) { return WriteFixed(p, 0, 3, 1, decimalSep); });
+    w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
+    w.Field([&](char* p) { return f.Rain(p, 0); });
+    w.Last([&](char* p) { return f.Rain(p, r.RainToday); });
+  });
 }
 
 void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
                         const WriterContext& context) {
   const CurrentReading& r = context.reading;
-  FieldWriter w(out, context);
-  const QuantityFormat& f = w.format();
-  w.Timestamp(timestamp, context.locale);
-  for (std::size_t i = 1; i <= 10; ++i) w.Field([&](std::string& o) { f.Temp(o, r.extraTemp[i]); });
-  for (std::size_t i = 1; i <= 10; ++i) {
-    w.Field([&](std::string& o) { f.Hum(o, static_cast<float>(r.extraHum[i])); });
-  }
-  for (std::size_t i = 1; i <= 10; ++i) w.Field([&](std::string& o) { f.Temp(o, r.ExtraDP[i]); });
-  for (std::size_t i = 1; i <= 4; ++i) w.Field([&](std::string& o) { f.Temp(o, r.soilTemp[i]); });
-  // Rounded before anything of the field is written: a value beyond the
-  // 64-bit range ends the line after the previous field's separator.
-  for (std::size_t i = 1; i <= 4; ++i) {
-    w.Field([&](std::string& o) { AppendWhole(o, RoundHalfEven(r.soilMoisture[i])); });
-  }
-  for (std::size_t i = 1; i <= 2; ++i) w.Field([&](std::string& o) { f.Temp(o, r.leafTemp[i]); });
-  w.Field([&](std::string& o) { AppendWhole(o, RoundHalfEven(r.leafWetness[1])); });
-  w.Last([&](std::string& o) { AppendWhole(o, RoundHalfEven(r.leafWetness[2])); });
+  WriteFields(out, context, 42, [&](FieldWriter& w) {
+    const QuantityFormat& f = w.format();
+    w.Timestamp(timestamp, context.locale);
+    for (std::size_t i = 1; i <= 10; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.extraTemp[i]); });
+    }
+    for (std::size_t i = 1; i <= 10; ++i) {
+      w.Field([&](char* p) { return f.Hum(p, static_cast<float>(r.extraHum[i])); });
+    }
+    for (std::size_t i = 1; i <= 10; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.ExtraDP[i]); });
+    }
+    for (std::size_t i = 1; i <= 4; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.soilTemp[i]); });
+    }
+    // Rounded before anything of the field is written: a value beyond the
+    // 64-bit range ends the line after the previous field's separator.
+    for (std::size_t i = 1; i <= 4; ++i) {
+      w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.soilMoisture[i])); });
+    }
+    for (std::size_t i = 1; i <= 2; ++i) {
+      w.Field([&](char* p) { return f.Temp(p, r.leafTemp[i]); });
+    }
+    w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
+    w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
+  });
 }
 
 namespace {
@@ -125,6 +180,20 @@ namespace {
 std::string MessageOf(const std::exception& error) { return error.what(); }
 
 using LineBuilder = std::function<void(std::string&)>;
+
+// Whether text is plain ASCII, looked at eight bytes at a time.
+bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::uint64_t high = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
+  }
+  for (; p != end; ++p) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080) == 0;
+}
 
 std::optional<std::string> AppendLine(const std::string& Filename, platform::FileSystem& files,
                                       const LineBuilder& build) {
@@ -142,16 +211,32 @@ std::optional<std::string> AppendLine(const std::string& Filename, platform::Fil
     } catch (const std::exception& error) {
       note(error);
     }
-    file->Write(platform::EncodeForOutput(line));
   } catch (const std::exception& error) {
     note(error);
   }
-  // Stage 2: the line end.
-  try {
-    if (!file) throw platform::FileError("No open file for \"" + Filename + "\"");
-    file->Write("\r\n");
-  } catch (const std::exception& error) {
-    note(error);
+  // The fields (stage 1) and the line end (stage 2) go out together, with one
+  // system call where the platform allows; a failure of the fields still
+  // leaves the line end to be written. ASCII text is already in the output
+  // encoding and is written as it stands.
+  if (file) {
+    std::string encoded;
+    std::string_view bytes = line;
+    try {
+      if (!IsAscii(line)) {
+        encoded = platform::EncodeForOutput(line);
+        bytes = encoded;
+      }
+    } catch (const std::exception& error) {
+      note(error);
+      bytes = {};
+    }
+    try {
+      file->WriteLine(bytes, "\r\n");
+    } catch (const std::exception& error) {
+      note(error);
+    }
+  } else if (!failure) {
+    failure = "No open file for \"" + Filename + "\"";
   }
   // Stage 3: closing.
   try {

@@ -63,6 +63,10 @@ class OutputFile {
   // Appends bytes at the end of the file. Throws FileError when the storage
   // takes fewer bytes than given; what it took stays in the file.
   virtual void Write(std::string_view bytes) = 0;
+  // Appends text and then ending, as Write(text) followed by Write(ending)
+  // would, ending also after a failure of text; throws FileError with the
+  // first failure. Where the platform can, both go in one system call.
+  virtual void WriteLine(std::string_view text, std::string_view ending);
   // Closes the file. Throws FileError when closing fails; the file is closed
   // either way.
   virtual void Close() = 0;

@@ -1,6 +1,23 @@
 #include "platform/files.h"
 
+#include <exception>
+
 namespace platform {
+
+void OutputFile::WriteLine(std::string_view text, std::string_view ending) {
+  std::exception_ptr failure;
+  try {
+    Write(text);
+  } catch (const std::exception&) {
+    failure = std::current_exception();
+  }
+  try {
+    Write(ending);
+  } catch (const std::exception&) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
 
 std::string CannotOpenMessage(const std::string& path, const std::string& reason) {
   return "Cannot open file \"" + path + "\". " + reason;

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,30 @@ class PosixOutputFile final : public OutputFile {
       if (put == 0) throw FileError("Write error: the storage took no more bytes");
       bytes.remove_prefix(static_cast<std::size_t>(put));
     }
+  }
+
+  void WriteLine(std::string_view text, std::string_view ending) override {
+    if (text.empty() || ending.empty()) return OutputFile::WriteLine(text, ending);
+    iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
+                      {const_cast<char*>(ending.data()), ending.size()}};
+    ssize_t put;
+    do {
+      put = ::writev(fd_, parts, 2);
+    } while (put < 0 && errno == EINTR);
+    if (put >= 0 && static_cast<std::size_t>(put) == text.size() + ending.size()) return;
+    if (put < 0) {
+      // What Write(text) would have thrown; the ending is still tried.
+      const FileError failure("Write error: " + ErrorText(errno));
+      try {
+        Write(ending);
+      } catch (const FileError&) {
+      }
+      throw failure;
+    }
+    // The storage took only part: go on from there as the two writes would.
+    const auto taken = static_cast<std::size_t>(put);
+    if (taken < text.size()) return OutputFile::WriteLine(text.substr(taken), ending);
+    Write(ending.substr(taken - text.size()));
   }
 
   void Close() override {

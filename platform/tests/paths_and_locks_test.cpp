@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -47,6 +49,39 @@ TEST(PathParts, FolderNameAndJoin) {
   EXPECT_EQ(platform::JoinPath("", "x.txt"), "x.txt");
 }
 
+// An output file that records what it is given and fails the writes it is
+// told to.
+class ScriptedOutput final : public platform::OutputFile {
+ public:
+  void Write(std::string_view bytes) override {
+    calls.emplace_back(bytes);
+    if (failing.count(std::string(bytes)) != 0) {
+      throw platform::FileError("cannot write " + std::string(bytes));
+    }
+  }
+  void Close() override {}
+
+  std::vector<std::string> calls;
+  std::set<std::string> failing;
+};
+
+TEST(OutputFileWriteLine, WritesTheEndingAfterAFailedTextAndThrowsTheFirstFailure) {
+  ScriptedOutput out;
+  out.failing = {"fields", "\r\n"};
+  try {
+    out.WriteLine("fields", "\r\n");
+    ADD_FAILURE() << "no failure";
+  } catch (const platform::FileError& e) {
+    EXPECT_STREQ(e.what(), "cannot write fields");
+  }
+  EXPECT_EQ(out.calls, (std::vector<std::string>{"fields", "\r\n"}));
+
+  ScriptedOutput endingFails;
+  endingFails.failing = {"\r\n"};
+  EXPECT_THROW(endingFails.WriteLine("fields", "\r\n"), platform::FileError);
+  EXPECT_EQ(endingFails.calls, (std::vector<std::string>{"fields", "\r\n"}));
+}
+
 #ifndef _WIN32
 class RealFiles : public ::testing::Test {
  protected:
@@ -61,6 +96,37 @@ class RealFiles : public ::testing::Test {
   platform::FileSystem& files = platform::RealFileSystem();
   std::string folder;
 };
+
+TEST_F(RealFiles, WriteLineAppendsTheTextThenTheEnding) {
+  for (const char* text : {"one", "", "three"}) {
+    auto out = files.OpenAppend(Path("log.txt"));
+    out->WriteLine(text, "\r\n");
+    out->Close();
+  }
+  auto in = files.OpenRead(Path("log.txt"));
+  char buffer[32];
+  EXPECT_EQ(std::string(buffer, in->Read(buffer, sizeof buffer)), "one\r\n\r\nthree\r\n");
+}
+
+#ifdef __linux__
+// /dev/full refuses every write with "no space left": WriteLine fails as
+// Write does, with the same message.
+TEST_F(RealFiles, WriteLineFailsLikeWrite) {
+  std::string writeMessage, lineMessage;
+  try {
+    files.OpenAppend("/dev/full")->Write("abc");
+  } catch (const platform::FileError& e) {
+    writeMessage = e.what();
+  }
+  try {
+    files.OpenAppend("/dev/full")->WriteLine("abc", "\r\n");
+  } catch (const platform::FileError& e) {
+    lineMessage = e.what();
+  }
+  EXPECT_EQ(writeMessage.rfind("Write error: ", 0), 0u) << writeMessage;
+  EXPECT_EQ(lineMessage, writeMessage);
+}
+#endif
 
 // Another process holding the file for writing makes appending fail; once it
 // lets go, appending works again.

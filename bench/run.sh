@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: converts a generated year of one-minute Weather Display
+# logs (525,600 main lines with indoor and vantage companions) with
+# wd2brevlo-cli --all, and compares it with the floor, io_floor, which does
+# only the file work that any conversion must do (reading the logs once; per
+# output line open, lock, one write, close). The two run alternately, PAIRS
+# times, so that load from elsewhere on the machine hits both alike; the
+# script prints the median ratio converter / floor, the converter's lines per
+# second, and peak memory for one month and for the year.
+#
+# Environment:
+#   BUILD_DIR  a build with -DWD2BREVLO_BUILD_BENCH=ON (default build/bench,
+#              configured and built here with the `bench` preset when missing)
+#   DATA_DIR   where the generated logs go (default $BUILD_DIR/bench-data);
+#              generated once and kept
+#   PAIRS      converter/floor pairs to run (default 5)
+#   UNITS      us or metric source logs (default us)
+#   CALLGRIND  1: also count instructions of one month under callgrind
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$root/build/bench}"
+PAIRS="${PAIRS:-5}"
+UNITS="${UNITS:-us}"
+DATA_DIR="${DATA_DIR:-$BUILD_DIR/bench-data}"
+
+# GNU time for the peak resident set size.
+if [ ! -x /usr/bin/time ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends time
+fi
+
+if [ ! -x "$BUILD_DIR/cli/wd2brevlo-cli" ] || [ ! -x "$BUILD_DIR/bench/io_floor" ]; then
+  cmake --preset bench -S "$root" > /dev/null
+  cmake --build "$BUILD_DIR" -j 2 --target wd2brevlo-cli generate_logs io_floor
+fi
+cli="$BUILD_DIR/cli/wd2brevlo-cli"
+floor="$BUILD_DIR/bench/io_floor"
+generate="$BUILD_DIR/bench/generate_logs"
+
+year="$DATA_DIR/year-$UNITS"
+month="$DATA_DIR/month-$UNITS"
+if [ ! -f "$year/122023lg.txt" ]; then
+  "$generate" --out "$year" --units "$UNITS" --year 2023
+fi
+if [ ! -f "$month/72023lg.txt" ]; then
+  "$generate" --out "$month" --units "$UNITS" --year 2023 --month 7
+fi
+
+out="$DATA_DIR/out"
+source_option="--source $UNITS"
+
+# Runs a command under GNU time; prints "<wall seconds> <CPU seconds, user
+# and system> <peak KiB>".
+timed() {
+  local log="$DATA_DIR/time.log"
+  /usr/bin/time -v -o "$log" "$@" > /dev/null
+  awk -F': ' '
+    /Elapsed \(wall clock\)/ {n = split($2, part, ":"); wall = 0; for (i = 1; i <= n; i++) wall = wall * 60 + part[i]}
+    /User time/ {cpu += $2}
+    /System time/ {cpu += $2}
+    /Maximum resident set size/ {rss = $2}
+    END {printf "%.3f %.3f %d\n", wall, cpu, rss}' "$log"
+}
+
+convert() {  # folder
+  rm -rf "$out/cli" && mkdir -p "$out/cli"
+  timed "$cli" --all --quiet $source_option --output "$out/cli" "$1"
+}
+
+run_floor() {  # folder
+  rm -rf "$out/floor" && mkdir -p "$out/floor"
+  timed "$floor" --out "$out/floor" --log-line-bytes "$log_mean" --extra-line-bytes "$extra_mean" "$1"
+}
+
+median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# One conversion first: it warms the page cache and gives the mean lengths
+# of the lines the converter writes, which the floor then writes as well.
+read -r _ _ _ < <(convert "$year")
+if [ -s "$out/cli/errorlog.txt" ]; then
+  echo "run.sh: the conversion logged problems:" >&2
+  head "$out/cli/errorlog.txt" >&2
+  exit 1
+fi
+main_lines=$(cat "$year"/*lg.txt | awk 'END {print NR}')
+main_lines=$((main_lines - $(ls "$year"/*lg.txt | wc -l)))  # less one header per file
+mean_of() {  # files...
+  cat "$@" | awk '{bytes += length($0) + 1; lines++} END {printf "%.4f %d\n", bytes / lines, lines}'
+}
+read -r log_mean log_lines < <(mean_of "$out"/cli/[A-Z][a-z][a-z][0-9][0-9]log.txt)
+read -r extra_mean extra_lines < <(mean_of "$out"/cli/ExtraLog*.txt)
+if [ "$log_lines" -ne "$main_lines" ] || [ "$extra_lines" -ne "$main_lines" ]; then
+  echo "run.sh: the converter wrote $log_lines monthly-log and $extra_lines extra-log lines" \
+       "for $main_lines main lines" >&2
+  exit 1
+fi
+
+echo "Data: $main_lines main lines in $(ls "$year"/*lg.txt | wc -l) monthly files with indoor and" \
+     "vantage companions ($UNITS units), $(du -sh "$year" | cut -f1) in $year"
+echo "Output line means (with CR LF): monthly log $log_mean bytes, extra log $extra_mean bytes"
+echo
+printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' pair converter_s floor_s ratio \
+  converter_cpu floor_cpu cpu_ratio lines_per_s
+ratios=() ; cpu_ratios=() ; cli_times=() ; floor_times=() ; cli_rss=0
+for i in $(seq 1 "$PAIRS"); do
+  read -r c ccpu rss < <(convert "$year")
+  read -r f fcpu _ < <(run_floor "$year")
+  r=$(awk -v c="$c" -v f="$f" 'BEGIN {printf "%.3f", c / f}')
+  rc=$(awk -v c="$ccpu" -v f="$fcpu" 'BEGIN {printf "%.3f", c / f}')
+  lps=$(awk -v c="$c" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')
+  printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' "$i" "$c" "$f" "$r" "$ccpu" "$fcpu" "$rc" "$lps"
+  ratios+=("$r"); cpu_ratios+=("$rc"); cli_times+=("$c"); floor_times+=("$f")
+  [ "$rss" -gt "$cli_rss" ] && cli_rss=$rss
+done
+ratio=$(printf '%s\n' "${ratios[@]}" | median)
+cpu_ratio=$(printf '%s\n' "${cpu_ratios[@]}" | median)
+cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
+floor_median=$(printf '%s\n' "${floor_times[@]}" | median)
+
+read -r _ _ month_rss < <(convert "$month")
+month_lines=$(($(awk 'END {print NR}' "$month/72023lg.txt") - 1))
+
+echo
+echo "Median of $PAIRS pairs: converter ${cli_median} s, floor ${floor_median} s," \
+     "ratio converter / floor $ratio (wall clock), $cpu_ratio (CPU time, user + system)"
+echo "Converter: $(awk -v c="$cli_median" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')" \
+     "main lines per second (each with a monthly-log and an extra-log line)"
+echo "Peak memory (maximum resident set size): year $((cli_rss)) KiB," \
+     "one month ($month_lines lines) $month_rss KiB"
+
+if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then
+  count() {  # command...
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 > /dev/null |
+      awk '/Collected :/ {print $4}'
+  }
+  rm -rf "$out/cli" && mkdir -p "$out/cli"
+  ci=$(count "$cli" --all --quiet $source_option --output "$out/cli" "$month")
+  rm -rf "$out/floor" && mkdir -p "$out/floor"
+  fi=$(count "$floor" --out "$out/floor" --log-line-bytes "$log_mean" \
+         --extra-line-bytes "$extra_mean" "$month")
+  echo "Instructions for one month (callgrind, user space only): converter $ci, floor $fi"
+fi
+rm -rf "$out"
