@@ -38,6 +38,18 @@ std::size_t FindLineEnd(const std::string& text, std::size_t pos) {
 
 LineReader::LineReader(std::unique_ptr<platform::InputFile> file) : file_(std::move(file)) {}
 
+std::size_t LineReader::ReadChunk(char* buffer, std::string& owner, std::size_t keep) {
+  try {
+    return file_->Read(buffer, kChunk);
+  } catch (const platform::FileError& error) {
+    // A failed read fails every later one too, so that no later line of this
+    // file is paired with the wrong main-log line.
+    owner.resize(keep);
+    readFailure_ = error.what();
+    throw;
+  }
+}
+
 bool LineReader::Fill() {
   while (pos_ >= text_.size()) {
     if (exhausted_) return false;
@@ -47,21 +59,14 @@ bool LineReader::Fill() {
     if (started_ && encoding_ == platform::SourceEncoding::kUtf8) {
       // UTF-8 needs no decoding: read straight into the text.
       text_.resize(kChunk);
-      const std::size_t got = file_->Read(text_.data(), kChunk);
+      const std::size_t got = ReadChunk(text_.data(), text_);
       text_.resize(got);
       if (got == 0) exhausted_ = true;
       continue;
     }
     const std::size_t old = raw_.size();
     raw_.resize(old + kChunk);
-    std::size_t got = 0;
-    try {
-      got = file_->Read(raw_.data() + old, kChunk);
-    } catch (const platform::FileError& error) {
-      raw_.resize(old);
-      readFailure_ = error.what();
-      throw;
-    }
+    const std::size_t got = ReadChunk(raw_.data() + old, raw_, old);
     raw_.resize(old + got);
     if (got == 0) exhausted_ = true;
     std::size_t start = 0;

@@ -34,6 +34,9 @@ class LineReader {
  private:
   // Makes at least one decoded character available; false at the end.
   bool Fill();
+  // Reads up to one chunk into buffer, which lies in owner; after a failure
+  // owner is cut back to its first keep bytes and the failure remembered.
+  std::size_t ReadChunk(char* buffer, std::string& owner, std::size_t keep = 0);
 
   std::unique_ptr<platform::InputFile> file_;
   platform::SourceEncoding encoding_ = platform::SourceEncoding::kUtf8;
