@@ -187,7 +187,7 @@ void FileConversion::ConvertLines() {
     fields_.Split(line_);
     if (numrecords_ % 100 == 0) {
       sink_.updatecount(numrecords_);
-      sink_.ProcessPendingEvents();
+      sink_.ProcessWindowEvents();
     }
     ConvertMainLine();
     if (indoorlogexists_) {

@@ -19,7 +19,7 @@ class ProgressSink {
   virtual void updatecount(std::int32_t num) = 0;
   // Lets a user interface process its pending events once; called right
   // after each updatecount and at no other time.
-  virtual void ProcessPendingEvents() {}
+  virtual void ProcessWindowEvents() {}
 };
 
 // A sink that ignores everything.

@@ -62,7 +62,7 @@ void TPleaseWaitForm::updatecount(std::int32_t num) {
   lblNum->SetLabelText(ui::Text(std::to_string(num)));
 }
 
-void TPleaseWaitForm::ProcessPendingEvents() { wxTheApp->Yield(true); }
+void TPleaseWaitForm::ProcessWindowEvents() { wxTheApp->Yield(true); }
 
 bool TPleaseWaitForm::Show(bool show) {
   wanted_ = show;

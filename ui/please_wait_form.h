@@ -29,9 +29,7 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   // Sets the count in plain decimal digits, with a minus sign when negative.
   void updatecount(std::int32_t num) override;
   // Lets the windows process their pending events, painting included, once.
-  // (wxEvtHandler::ProcessPendingEvents, of the same name, is not virtual and
-  // keeps its own meaning for the toolkit.)
-  void ProcessPendingEvents() override;
+  void ProcessWindowEvents() override;
 
   // Shows or hides the window and remembers which was asked for last (see
   // OnShow).

@@ -52,7 +52,7 @@ class RecordingSink : public ProgressSink {
   void updateindoorfilename(const std::string& f) override { calls.push_back("indoor " + f); }
   void updatevantagefilename(const std::string& f) override { calls.push_back("vantage " + f); }
   void updatecount(std::int32_t num) override { calls.push_back("count " + std::to_string(num)); }
-  void ProcessPendingEvents() override { calls.push_back("events"); }
+  void ProcessWindowEvents() override { calls.push_back("events"); }
 
   std::vector<std::string> calls;
 };
