@@ -48,6 +48,13 @@ CliResult RunCliWith(std::vector<std::string> args,
 // Months in memory, converted into /out.
 class CliOnMemory : public ::testing::Test {
  protected:
+  void SetUp() override {
+#ifdef _WIN32
+    // The command line makes its paths absolute through the real system,
+    // which puts a drive in front of these in-memory ones.
+    GTEST_SKIP() << "in-memory paths are POSIX paths";
+#endif
+  }
   CliResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"--output", "/out"});
     return RunCliWith(args, files);

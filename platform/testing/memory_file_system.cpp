@@ -84,13 +84,28 @@ class MemoryFileSystem::Writer final : public OutputFile {
   bool open_ = true;
 };
 
-void MemoryFileSystem::AddFile(const std::string& path, std::string bytes) {
+std::string MemoryFileSystem::Key(const std::string& path) {
+#ifdef _WIN32
+  // The converter joins with "\\" here, tests name paths with "/".
+  std::string key = path;
+  for (char& c : key) {
+    if (c == '\\') c = '/';
+  }
+  return key;
+#else
+  return path;
+#endif
+}
+
+void MemoryFileSystem::AddFile(const std::string& given, std::string bytes) {
+  const std::string path = Key(given);
   files_[path] = std::make_shared<std::string>(std::move(bytes));
   const std::string folder = FolderOf(path);
   if (!folder.empty()) AddFolder(folder);
 }
 
-void MemoryFileSystem::AddFolder(const std::string& path) {
+void MemoryFileSystem::AddFolder(const std::string& given) {
+  const std::string path = Key(given);
   std::string folder = path;
   while (!folder.empty() && IsPathSeparator(folder.back())) folder.pop_back();
   while (!folder.empty()) {
@@ -99,7 +114,8 @@ void MemoryFileSystem::AddFolder(const std::string& path) {
   }
 }
 
-std::string MemoryFileSystem::Contents(const std::string& path) const {
+std::string MemoryFileSystem::Contents(const std::string& given) const {
+  const std::string path = Key(given);
   const auto file = files_.find(path);
   return file == files_.end() ? std::string() : *file->second;
 }
@@ -112,17 +128,19 @@ std::size_t MemoryFileSystem::usedBytes() const {
 
 bool MemoryFileSystem::FileExists(const std::string& path) { return Has(path); }
 
-bool MemoryFileSystem::FolderExists(const std::string& path) {
+bool MemoryFileSystem::FolderExists(const std::string& given) {
+  const std::string path = Key(given);
   std::string folder = path;
   while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   return folders_.count(folder) != 0;
 }
 
-bool MemoryFileSystem::RemoveFile(const std::string& path) { return files_.erase(path) != 0; }
+bool MemoryFileSystem::RemoveFile(const std::string& path) { return files_.erase(Key(path)) != 0; }
 
 void MemoryFileSystem::CreateFolder(const std::string& path) { AddFolder(path); }
 
-std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder) {
+std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& given) {
+  const std::string folder = Key(given);
   std::string wanted = folder;
   while (wanted.size() > 1 && IsPathSeparator(wanted.back())) wanted.pop_back();
   if (!wanted.empty() && !FolderExists(wanted)) {
@@ -135,7 +153,8 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder) 
   return names;
 }
 
-std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
+std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& given) {
+  const std::string path = Key(given);
   if (unopenable.count(path)) throw FileError(CannotOpenMessage(path, "Permission denied"));
   if (FolderExists(path)) throw FileError(CannotOpenMessage(path, "Is a directory"));
   const auto file = files_.find(path);
@@ -150,7 +169,8 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& path) {
   return std::make_unique<Reader>(*this, file->second, failAfter, failOnceAt);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::OpenAppend(const std::string& path) {
+std::unique_ptr<OutputFile> MemoryFileSystem::OpenAppend(const std::string& given) {
+  const std::string path = Key(given);
   if (unopenable.count(path)) throw FileError(CannotOpenMessage(path, "Permission denied"));
   if (locked.count(path)) {
     throw FileError(CannotOpenMessage(path, "The file is in use by another program."));

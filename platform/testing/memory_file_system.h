@@ -23,13 +23,13 @@ class MemoryFileSystem final : public FileSystem {
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
-  // Contents. Paths are used as given; a folder path may end with a
-  // separator. Adding a file adds its folders.
+  // Contents. Paths are used as given (on Windows with "\\" read as "/"); a
+  // folder path may end with a separator. Adding a file adds its folders.
   void AddFile(const std::string& path, std::string bytes);
   void AddFolder(const std::string& path);
   // The bytes of a file; empty when there is none.
   std::string Contents(const std::string& path) const;
-  bool Has(const std::string& path) const { return files_.count(path) != 0; }
+  bool Has(const std::string& path) const { return files_.count(Key(path)) != 0; }
 
   // Faults, each by path. An open of an unopenable path fails with
   // CannotOpenMessage and "Permission denied"; a file that is locked cannot
@@ -65,6 +65,8 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override;
 
  private:
+  static std::string Key(const std::string& path);
+
   class Reader;
   class Writer;
 
