@@ -164,7 +164,8 @@ bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double
   std::ptrdiff_t decimals = 0;
   if (p != end) {
     if (decimalSep.empty() || *p != decimalSep[0] ||
-        !std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep)) {
+        (decimalSep.size() > 1 &&
+         !std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep))) {
       return false;
     }
     p += decimalSep.size();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -274,6 +275,31 @@ char* WriteLayout(char* p, bool negative, const RoundedDigits& r, int precision,
   return p;
 }
 
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the last `count` decimal digits of v backwards, ending at q, two at
+// a time, and drops them from v; returns where they start.
+char* WriteDigitsBackwards(char* q, std::uint64_t& v, int count) {
+  for (; count >= 2; count -= 2) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs.data() + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count == 1) {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return q;
+}
+
 // The fixed form of v (step 8) when v.exponent <= precision and v times
 // 10^digits fits in 64 bits: that integer, written with the separator
 // before its last `digits` digits. Returns the end, or nullptr (with
@@ -296,17 +322,11 @@ char* WriteFixedFromInteger(char* p, bool negative, const RoundedInteger& v, int
   char* end = p + length + (digits > 0 ? decimalSep.size() : 0);
   char* q = end;
   if (digits > 0) {
-    for (int i = 0; i < digits; ++i) {
-      *--q = static_cast<char>('0' + scaled % 10);
-      scaled /= 10;
-    }
+    q = WriteDigitsBackwards(q, scaled, digits);
     q -= decimalSep.size();
     WriteText(q, decimalSep);
   }
-  while (q != p) {
-    *--q = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  }
+  WriteDigitsBackwards(q, scaled, length - digits);
   return end;
 }
 
