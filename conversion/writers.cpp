@@ -70,6 +70,24 @@ class FieldWriter {
   void Timestamp(const ::Timestamp& t, const UserLocaleFormat& locale) {
     p_ = Separator(WriteTimestamp(p_, t, sep_, locale));
   }
+  // Channels 1 to N of an extra sensor, each by write(p, value). Every zero
+  // of a form reads the same, so the zeros after a zero (the channels the
+  // converter never sets) are copies of its text.
+  template <typename Channels, typename Write>
+  void Fields(const Channels& values, Write&& write) {
+    for (std::size_t i = 1; i <= Channels::size();) {
+      const auto value = values[i++];
+      const char* const start = p_;
+      Field([&](char* p) { return write(p, value); });
+      if (value != 0) continue;
+      const std::size_t bytes = static_cast<std::size_t>(p_ - start);  // with its separator
+      std::size_t copies = 0;
+      for (; i <= Channels::size() && values[i] == 0; ++i) ++copies;
+      // Copied forwards from the field's start, the text repeats itself.
+      for (std::size_t k = 0; k < copies * bytes; ++k) p_[k] = start[k];
+      p_ += copies * bytes;
+    }
+  }
 
   void AppendTo(std::string& out) const { out.append(begin_, p_); }
 
@@ -149,27 +167,19 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
   const CurrentReading& r = context.reading;
   WriteFields(out, context, 42, [&](FieldWriter& w) {
     const QuantityFormat& f = w.format();
+    const auto temp = [&](char* p, float value) { return f.Temp(p, value); };
     w.Timestamp(timestamp, context.locale);
-    for (std::size_t i = 1; i <= 10; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.extraTemp[i]); });
-    }
-    for (std::size_t i = 1; i <= 10; ++i) {
-      w.Field([&](char* p) { return f.Hum(p, static_cast<float>(r.extraHum[i])); });
-    }
-    for (std::size_t i = 1; i <= 10; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.ExtraDP[i]); });
-    }
-    for (std::size_t i = 1; i <= 4; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.soilTemp[i]); });
-    }
+    w.Fields(r.extraTemp, temp);
+    w.Fields(r.extraHum,
+             [&](char* p, std::int32_t value) { return f.Hum(p, static_cast<float>(value)); });
+    w.Fields(r.ExtraDP, temp);
+    w.Fields(r.soilTemp, temp);
     // Rounded before anything of the field is written: a value beyond the
     // 64-bit range ends the line after the previous field's separator.
     for (std::size_t i = 1; i <= 4; ++i) {
       w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.soilMoisture[i])); });
     }
-    for (std::size_t i = 1; i <= 2; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.leafTemp[i]); });
-    }
+    w.Fields(r.leafTemp, temp);
     w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
     w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
   });
