@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 
 #include "conversion/format.h"
@@ -189,8 +188,6 @@ namespace {
 
 std::string MessageOf(const std::exception& error) { return error.what(); }
 
-using LineBuilder = std::function<void(std::string&)>;
-
 // Whether text is plain ASCII, looked at eight bytes at a time.
 bool IsAscii(std::string_view text) {
   const char* p = text.data();
@@ -205,25 +202,47 @@ bool IsAscii(std::string_view text) {
   return (high & 0x8080808080808080) == 0;
 }
 
-std::optional<std::string> AppendLine(const std::string& Filename, platform::FileSystem& files,
-                                      const LineBuilder& build) {
+}  // namespace
+
+std::optional<std::string> FormLogLine(std::string& line, const Timestamp& timestamp,
+                                       const WriterContext& context) {
+  line.clear();
+  try {
+    AppendLogLine(line, timestamp, context);
+  } catch (const std::exception& error) {
+    return MessageOf(error);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& timestamp,
+                                            const WriterContext& context) {
+  line.clear();
+  try {
+    AppendExtraLogLine(line, timestamp, context);
+  } catch (const std::exception& error) {
+    return MessageOf(error);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendFormedLine(const std::string& Filename,
+                                            platform::FileSystem& files, std::string_view line,
+                                            const std::optional<std::string>& formFailure) {
   std::optional<std::string> failure;
   auto note = [&](const std::exception& error) {
     if (!failure) failure = MessageOf(error);
   };
   std::unique_ptr<platform::OutputFile> file;
-  std::string line;
-  // Stage 1: open, then the fields.
+  // Stage 1: open, then the fields, which were formed beforehand: forming
+  // has no effect but its text, so only its failure takes its place here,
+  // after a successful open.
   try {
     file = files.OpenAppend(Filename);
-    try {
-      build(line);
-    } catch (const std::exception& error) {
-      note(error);
-    }
   } catch (const std::exception& error) {
     note(error);
   }
+  if (file && formFailure && !failure) failure = formFailure;
   // The fields (stage 1) and the line end (stage 2) go out together, with one
   // system call where the platform allows; a failure of the fields still
   // leaves the line end to be written. ASCII text is already in the output
@@ -257,16 +276,16 @@ std::optional<std::string> AppendLine(const std::string& Filename, platform::Fil
   return failure;
 }
 
-}  // namespace
-
 std::optional<std::string> DoLogfile(const Timestamp& timestamp, const std::string& Filename,
                                      const WriterContext& context) {
-  return AppendLine(Filename, context.files,
-                    [&](std::string& line) { AppendLogLine(line, timestamp, context); });
+  std::string line;
+  const std::optional<std::string> formFailure = FormLogLine(line, timestamp, context);
+  return AppendFormedLine(Filename, context.files, line, formFailure);
 }
 
 std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp, const std::string& Filename,
                                           const WriterContext& context) {
-  return AppendLine(Filename, context.files,
-                    [&](std::string& line) { AppendExtraLogLine(line, timestamp, context); });
+  std::string line;
+  const std::optional<std::string> formFailure = FormExtraLogLine(line, timestamp, context);
+  return AppendFormedLine(Filename, context.files, line, formFailure);
 }
