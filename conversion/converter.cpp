@@ -95,6 +95,7 @@ class FileConversion {
   std::unique_ptr<LineReader> main_, indoor_, vantage_;
   std::string line_;
   FieldList fields_;
+  std::string logLine_, extraLine_;  // the output lines of the reading in hand
   FileSummary summary_;
 };
 
@@ -204,8 +205,14 @@ void FileConversion::ConvertLines() {
         Log(Split(vantagelog_).name, error.what());
       }
     }
+    // DoLogfile and DoExtraLogfile, with both lines formed first: the work
+    // on the reading is done in one go, into buffers kept from line to
+    // line, and the file operations follow one another.
     const WriterContext context{files_, s_, r_, c_.userLocale};
-    if (auto failure = DoLogfile(timestamp_, logfilename_, context)) {
+    const std::optional<std::string> logForm = FormLogLine(logLine_, timestamp_, context);
+    std::optional<std::string> extraForm;
+    if (vantagelogexists_) extraForm = FormExtraLogLine(extraLine_, timestamp_, context);
+    if (auto failure = AppendFormedLine(logfilename_, files_, logLine_, logForm)) {
       Log(Split(logfilename_).name, *failure);
     } else {
       ++summary_.linesConverted;
@@ -213,7 +220,7 @@ void FileConversion::ConvertLines() {
       summary_.lastTimestamp = timestamp_;
     }
     if (vantagelogexists_) {
-      if (auto failure = DoExtraLogfile(timestamp_, extralogfilename_, context)) {
+      if (auto failure = AppendFormedLine(extralogfilename_, files_, extraLine_, extraForm)) {
         Log(Split(extralogfilename_).name, *failure);
       }
     }

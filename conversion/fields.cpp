@@ -7,6 +7,12 @@
 
 #include "conversion/errors.h"
 
+#if defined(__GNUC__)
+#define WD2BREVLO_NOINLINE __attribute__((noinline))
+#else
+#define WD2BREVLO_NOINLINE
+#endif
+
 void ReplaceDecimalPointsInPlace(std::string& text, std::string_view systemSeparator) {
   if (systemSeparator.size() == 1 && systemSeparator[0] == '.') return;
   if (systemSeparator.size() == 1) {
@@ -58,26 +64,24 @@ int HexDigit(char c) {
 
 void FieldList::Split(std::string_view line) {
   fields_.clear();
-  const std::size_t nul = line.find('\0');
-  if (nul != std::string_view::npos) line = line.substr(0, nul);
   text_.assign(line);
-  // The string's own terminating NUL, at text[n], stops the scans below:
-  // it is neither a separator (1 to 32) nor part of a field (above 32).
+  // A NUL ends the line: the first one in it, or else the string's own
+  // terminator at text[size]. It is neither a separator (1 to 32) nor part
+  // of a field (above 32), so it stops every scan below.
   char* const text = text_.data();
-  const std::size_t n = text_.size();
   std::size_t i = 0;
   while (true) {
     while (IsSeparator(text[i])) ++i;
-    if (i == n) return;
+    if (text[i] == '\0') return;
     const std::size_t start = i;
     if (text[i] == '"') {
       // Unquoted in place: the text moves left over the opening quote and
       // over each doubled quote's first half, so it never overtakes i.
       std::size_t out = start;
       ++i;
-      while (i < n) {
+      while (text[i] != '\0') {
         if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
+          if (text[i + 1] == '"') {
             text[out++] = '"';
             i += 2;
             continue;
@@ -164,7 +168,8 @@ bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double
   std::ptrdiff_t decimals = 0;
   if (p != end) {
     if (decimalSep.empty() || *p != decimalSep[0] ||
-        !std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep)) {
+        (decimalSep.size() > 1 &&
+         !std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(decimalSep))) {
       return false;
     }
     p += decimalSep.size();
@@ -180,11 +185,21 @@ bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double
   return true;
 }
 
+// ReadNumber for what ReadPlainDecimal leaves: kept out of line, so that the
+// common case does not carry its weight.
+WD2BREVLO_NOINLINE double ReadGeneralNumber(std::string_view text, std::string_view decimalSep);
+
 }  // namespace
 
 double ReadNumber(std::string_view text, std::string_view decimalSep) {
   double plain;
   if (ReadPlainDecimal(text, decimalSep, plain)) return plain;
+  return ReadGeneralNumber(text, decimalSep);
+}
+
+namespace {
+
+double ReadGeneralNumber(std::string_view text, std::string_view decimalSep) {
   // Validate the syntax ourselves (no "inf", "nan" or hexadecimal forms) and
   // build the form with "." that from_chars reads.
   std::string buffer;
@@ -249,6 +264,8 @@ double ReadNumber(std::string_view text, std::string_view decimalSep) {
   if (error != std::errc() || end != buffer.data() + buffer.size()) NotANumber(text);
   return value;
 }
+
+}  // namespace
 
 float ReadSingle(std::string_view text, std::string_view decimalSep) {
   const float value = static_cast<float>(ReadNumber(text, decimalSep));

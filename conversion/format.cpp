@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -274,6 +275,48 @@ char* WriteLayout(char* p, bool negative, const RoundedDigits& r, int precision,
   return p;
 }
 
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the last `count` decimal digits of v backwards, ending at q, two at
+// a time, and drops them from v; returns where they start.
+char* WriteDigitsBackwards(char* q, std::uint64_t& v, int count) {
+  for (; count >= 2; count -= 2) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs.data() + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count == 1) {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return q;
+}
+
+// Writes scaled, a number of scaledLength digits (none for zero), with the
+// separator before its last `digits` digits and at least one integer digit:
+// 0.05 has scaled = 5 and digits = 2. Returns the end.
+char* WriteScaled(char* p, std::uint64_t scaled, int scaledLength, int digits,
+                  std::string_view decimalSep) {
+  const int length = std::max(scaledLength, digits + 1);
+  char* end = p + length + (digits > 0 ? decimalSep.size() : 0);
+  char* q = end;
+  if (digits > 0) {
+    q = WriteDigitsBackwards(q, scaled, digits);
+    q -= decimalSep.size();
+    WriteText(q, decimalSep);
+  }
+  WriteDigitsBackwards(q, scaled, length - digits);
+  return end;
+}
+
 // The fixed form of v (step 8) when v.exponent <= precision and v times
 // 10^digits fits in 64 bits: that integer, written with the separator
 // before its last `digits` digits. Returns the end, or nullptr (with
@@ -291,23 +334,7 @@ char* WriteFixedFromInteger(char* p, bool negative, const RoundedInteger& v, int
     scaledLength = v.n + shift;
     if (negative) *p++ = '-';
   }
-  // At least one integer digit: 0.05 has scaled = 5 and digits = 2.
-  const int length = std::max(scaledLength, digits + 1);
-  char* end = p + length + (digits > 0 ? decimalSep.size() : 0);
-  char* q = end;
-  if (digits > 0) {
-    for (int i = 0; i < digits; ++i) {
-      *--q = static_cast<char>('0' + scaled % 10);
-      scaled /= 10;
-    }
-    q -= decimalSep.size();
-    WriteText(q, decimalSep);
-  }
-  while (q != p) {
-    *--q = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  }
-  return end;
+  return WriteScaled(p, scaled, scaledLength, digits, decimalSep);
 }
 
 enum class Path { kFastWherePossible, kGeneral };
@@ -356,6 +383,45 @@ char* WriteTwoDigits(char* p, int value) {
 
 }  // namespace
 
+namespace {
+
+// The usual case in one pass, for values from 10^-digits up to 2^53 whose
+// integer digits fit the precision, at most 6 decimals: the same rounding,
+// half up on the exact value, and the same guard as RoundFast, written
+// straight from the rounded integer. nullptr where it does not apply.
+char* WriteFixedCommon(char* p, double value, int precision, int digits,
+                       std::string_view decimalSep) {
+  if (precision < 2 || precision > 17 || digits < 0 || digits > 6) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) return nullptr;  // subnormal or not finite
+  // |value| = m × 2^-f, m odd.
+  std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  const int f = 1075 - biased - zeros;
+  if (f < 0 || f > 62 || m >= kLimitOverPow10[digits]) return nullptr;
+  // |value| × 10^digits = a / den.
+  const std::uint64_t a = m * kPow10[digits];
+  const std::uint64_t den = std::uint64_t{1} << f;
+  std::uint64_t whole = a >> f;
+  if (whole == 0) return nullptr;
+  const int length = DecimalLength(whole);  // E + digits
+  if (length > precision) return nullptr;   // the precision binds
+  const std::optional<bool> up = RoundsUp(a & (den - 1), den, length);
+  if (!up) return nullptr;
+  int wholeLength = length;
+  if (*up && ++whole == kPow10[length]) {
+    // The carry adds a digit; past the precision the form is scientific.
+    if (length + 1 - digits > precision) return nullptr;
+    ++wholeLength;
+  }
+  if (std::signbit(value)) *p++ = '-';
+  return WriteScaled(p, whole, wholeLength, digits, decimalSep);
+}
+
+}  // namespace
+
 char* WriteFixed(char* p, double value, int precision, int digits, std::string_view decimalSep) {
   if (value == 0) {
     // Most columns of an extra-log line: 0, the separator and zeros.
@@ -366,6 +432,7 @@ char* WriteFixed(char* p, double value, int precision, int digits, std::string_v
     }
     return p;
   }
+  if (char* end = WriteFixedCommon(p, value, precision, digits, decimalSep)) return end;
   return WriteFixedBy(Path::kFastWherePossible, p, value, precision, digits, decimalSep);
 }
 

@@ -1,6 +1,7 @@
 // The text form of every number and time stamp in the output files.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,8 +79,15 @@ class QuantityFormat {
   char* Fixed(char* p, float value, int precision, int digits) const {
     if (value == 0 && digits >= 0 && digits <= 6 && decimalSep_.size() == 1) {
       // Zero, most of an extra-log line, in one store: 0, 0.0, 0.00, ...
-      const char text[8] = {'0', decimalSep_[0], '0', '0', '0', '0', '0', '0'};
-      std::memcpy(p, text, sizeof text);
+      std::uint64_t text = 0x3030303030303030;  // eight '0's
+      if constexpr (std::endian::native == std::endian::little) {
+        text = (text & ~std::uint64_t{0xFF00}) |
+               std::uint64_t{static_cast<unsigned char>(decimalSep_[0])} << 8;
+      } else {
+        text = (text & ~(std::uint64_t{0xFF} << 48)) |
+               std::uint64_t{static_cast<unsigned char>(decimalSep_[0])} << 48;
+      }
+      std::memcpy(p, &text, sizeof text);
       return p + (digits == 0 ? 1 : 2 + digits);
     }
     return WriteFixed(p, value, precision, digits, decimalSep_);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 
 #include "conversion/format.h"
@@ -69,6 +68,24 @@ class FieldWriter {
   }
   void Timestamp(const ::Timestamp& t, const UserLocaleFormat& locale) {
     p_ = Separator(WriteTimestamp(p_, t, sep_, locale));
+  }
+  // Channels 1 to N of an extra sensor, each by write(p, value). Every zero
+  // of a form reads the same, so the zeros after a zero (the channels the
+  // converter never sets) are copies of its text.
+  template <typename Channels, typename Write>
+  void Fields(const Channels& values, Write&& write) {
+    for (std::size_t i = 1; i <= Channels::size();) {
+      const auto value = values[i++];
+      const char* const start = p_;
+      Field([&](char* p) { return write(p, value); });
+      if (value != 0) continue;
+      const std::size_t bytes = static_cast<std::size_t>(p_ - start);  // with its separator
+      std::size_t copies = 0;
+      for (; i <= Channels::size() && values[i] == 0; ++i) ++copies;
+      // Copied forwards from the field's start, the text repeats itself.
+      for (std::size_t k = 0; k < copies * bytes; ++k) p_[k] = start[k];
+      p_ += copies * bytes;
+    }
   }
 
   void AppendTo(std::string& out) const { out.append(begin_, p_); }
@@ -149,27 +166,19 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
   const CurrentReading& r = context.reading;
   WriteFields(out, context, 42, [&](FieldWriter& w) {
     const QuantityFormat& f = w.format();
+    const auto temp = [&](char* p, float value) { return f.Temp(p, value); };
     w.Timestamp(timestamp, context.locale);
-    for (std::size_t i = 1; i <= 10; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.extraTemp[i]); });
-    }
-    for (std::size_t i = 1; i <= 10; ++i) {
-      w.Field([&](char* p) { return f.Hum(p, static_cast<float>(r.extraHum[i])); });
-    }
-    for (std::size_t i = 1; i <= 10; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.ExtraDP[i]); });
-    }
-    for (std::size_t i = 1; i <= 4; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.soilTemp[i]); });
-    }
+    w.Fields(r.extraTemp, temp);
+    w.Fields(r.extraHum,
+             [&](char* p, std::int32_t value) { return f.Hum(p, static_cast<float>(value)); });
+    w.Fields(r.ExtraDP, temp);
+    w.Fields(r.soilTemp, temp);
     // Rounded before anything of the field is written: a value beyond the
     // 64-bit range ends the line after the previous field's separator.
     for (std::size_t i = 1; i <= 4; ++i) {
       w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.soilMoisture[i])); });
     }
-    for (std::size_t i = 1; i <= 2; ++i) {
-      w.Field([&](char* p) { return f.Temp(p, r.leafTemp[i]); });
-    }
+    w.Fields(r.leafTemp, temp);
     w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
     w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
   });
@@ -178,8 +187,6 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
 namespace {
 
 std::string MessageOf(const std::exception& error) { return error.what(); }
-
-using LineBuilder = std::function<void(std::string&)>;
 
 // Whether text is plain ASCII, looked at eight bytes at a time.
 bool IsAscii(std::string_view text) {
@@ -195,25 +202,47 @@ bool IsAscii(std::string_view text) {
   return (high & 0x8080808080808080) == 0;
 }
 
-std::optional<std::string> AppendLine(const std::string& Filename, platform::FileSystem& files,
-                                      const LineBuilder& build) {
+}  // namespace
+
+std::optional<std::string> FormLogLine(std::string& line, const Timestamp& timestamp,
+                                       const WriterContext& context) {
+  line.clear();
+  try {
+    AppendLogLine(line, timestamp, context);
+  } catch (const std::exception& error) {
+    return MessageOf(error);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& timestamp,
+                                            const WriterContext& context) {
+  line.clear();
+  try {
+    AppendExtraLogLine(line, timestamp, context);
+  } catch (const std::exception& error) {
+    return MessageOf(error);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendFormedLine(const std::string& Filename,
+                                            platform::FileSystem& files, std::string_view line,
+                                            const std::optional<std::string>& formFailure) {
   std::optional<std::string> failure;
   auto note = [&](const std::exception& error) {
     if (!failure) failure = MessageOf(error);
   };
   std::unique_ptr<platform::OutputFile> file;
-  std::string line;
-  // Stage 1: open, then the fields.
+  // Stage 1: open, then the fields, which were formed beforehand: forming
+  // has no effect but its text, so only its failure takes its place here,
+  // after a successful open.
   try {
     file = files.OpenAppend(Filename);
-    try {
-      build(line);
-    } catch (const std::exception& error) {
-      note(error);
-    }
   } catch (const std::exception& error) {
     note(error);
   }
+  if (file && formFailure && !failure) failure = formFailure;
   // The fields (stage 1) and the line end (stage 2) go out together, with one
   // system call where the platform allows; a failure of the fields still
   // leaves the line end to be written. ASCII text is already in the output
@@ -247,16 +276,16 @@ std::optional<std::string> AppendLine(const std::string& Filename, platform::Fil
   return failure;
 }
 
-}  // namespace
-
 std::optional<std::string> DoLogfile(const Timestamp& timestamp, const std::string& Filename,
                                      const WriterContext& context) {
-  return AppendLine(Filename, context.files,
-                    [&](std::string& line) { AppendLogLine(line, timestamp, context); });
+  std::string line;
+  const std::optional<std::string> formFailure = FormLogLine(line, timestamp, context);
+  return AppendFormedLine(Filename, context.files, line, formFailure);
 }
 
 std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp, const std::string& Filename,
                                           const WriterContext& context) {
-  return AppendLine(Filename, context.files,
-                    [&](std::string& line) { AppendExtraLogLine(line, timestamp, context); });
+  std::string line;
+  const std::optional<std::string> formFailure = FormExtraLogLine(line, timestamp, context);
+  return AppendFormedLine(Filename, context.files, line, formFailure);
 }

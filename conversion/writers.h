@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "conversion/settings.h"
 #include "platform/files.h"
@@ -43,3 +44,21 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp, const Writ
 [[nodiscard]] std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp,
                                                         const std::string& Filename,
                                                         const WriterContext& context);
+
+// DoLogfile and DoExtraLogfile in two steps, for a caller that forms both
+// lines of a reading before appending either, with reused buffers. Forming
+// writes nothing and changes nothing but line, so it may come first.
+//
+// Forms the line into line, replacing what it held; returns the message of
+// the failure that cut it short (line then holds the fields before it, each
+// with its separator), or nothing.
+std::optional<std::string> FormLogLine(std::string& line, const Timestamp& timestamp,
+                                       const WriterContext& context);
+std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& timestamp,
+                                            const WriterContext& context);
+// Appends a formed line as DoLogfile does: open (or create), the fields and
+// the line end, close, each stage guarded on its own, formFailure standing
+// for a failure of the fields. Returns the first failure's message.
+[[nodiscard]] std::optional<std::string> AppendFormedLine(
+    const std::string& Filename, platform::FileSystem& files, std::string_view line,
+    const std::optional<std::string>& formFailure);
