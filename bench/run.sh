@@ -10,7 +10,8 @@
 #
 # Environment:
 #   BUILD_DIR  a build with -DWD2BREVLO_BUILD_BENCH=ON (default build/bench,
-#              configured and built here with the `bench` preset when missing)
+#              configured with the `bench` preset when missing; the programs
+#              are brought up to date here)
 #   DATA_DIR   where the generated logs go (default $BUILD_DIR/bench-data);
 #              generated once and kept
 #   PAIRS      converter/floor pairs to run (default 5)
@@ -24,18 +25,27 @@ PAIRS="${PAIRS:-5}"
 UNITS="${UNITS:-us}"
 DATA_DIR="${DATA_DIR:-$BUILD_DIR/bench-data}"
 
-# GNU time for the peak resident set size.
-if [ ! -x /usr/bin/time ]; then
+# Debian packages the benchmarks need beyond the build's: GNU time for CPU
+# time and peak memory, Google Benchmark (the bench preset builds the
+# micro-benchmarks too), and valgrind when instruction counts are asked for.
+packages=(time libbenchmark-dev)
+if [ "${CALLGRIND:-0}" = 1 ]; then packages+=(valgrind); fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends time
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -x "$BUILD_DIR/cli/wd2brevlo-cli" ] || [ ! -x "$BUILD_DIR/bench/io_floor" ]; then
-  cmake --preset bench -S "$root" > /dev/null
-  cmake --build "$BUILD_DIR" -j 2 --target wd2brevlo-cli generate_logs io_floor
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  (cd "$root" && cmake --preset bench > /dev/null)
 fi
+# At most two jobs: the machines are small and shared.
+cmake --build "$BUILD_DIR" -j 2 --target wd2brevlo-cli generate_logs io_floor > /dev/null
 cli="$BUILD_DIR/cli/wd2brevlo-cli"
 floor="$BUILD_DIR/bench/io_floor"
 generate="$BUILD_DIR/bench/generate_logs"

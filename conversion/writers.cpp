@@ -57,15 +57,23 @@ class FieldWriter {
 
   const QuantityFormat& format() const { return format_; }
 
-  // write(p) writes the field at p and returns its end.
+  // write(p) writes the field at p and returns its end. Returns the field's
+  // text, valid while the writer lives.
   template <typename Write>
-  void Field(Write&& write) {
-    p_ = Separator(write(p_));
+  std::string_view Field(Write&& write) {
+    char* const start = p_;
+    char* const end = write(p_);
+    p_ = Separator(end);
+    return {start, static_cast<std::size_t>(end - start)};
   }
   template <typename Write>
   void Last(Write&& write) {
     p_ = write(p_);
   }
+  // A field's text once more, as a field or as the last one: the same value
+  // in the same form reads the same, so it is copied, not formed again.
+  void Again(std::string_view text) { p_ = Separator(std::copy(text.begin(), text.end(), p_)); }
+  void LastAgain(std::string_view text) { p_ = std::copy(text.begin(), text.end(), p_); }
   void Timestamp(const ::Timestamp& t, const UserLocaleFormat& locale) {
     p_ = Separator(WriteTimestamp(p_, t, sep_, locale));
   }
@@ -134,15 +142,15 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
     w.Field([&](char* p) { return WriteWhole(p, r.humidity); });
     w.Field([&](char* p) { return f.Temp(p, static_cast<float>(r.Dewpoint)); });
     w.Field([&](char* p) { return f.Wind(p, r.speed); });
-    w.Field([&](char* p) { return f.Wind(p, r.gust); });
-    w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
+    const std::string_view gust = w.Field([&](char* p) { return f.Wind(p, r.gust); });
+    const std::string_view bearing = w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
     w.Field([&](char* p) { return f.Rain(p, r.RainRate); });
-    w.Field([&](char* p) { return f.Rain(p, r.RainToday); });
+    const std::string_view rainToday = w.Field([&](char* p) { return f.Rain(p, r.RainToday); });
     w.Field([&](char* p) { return f.Press(p, r.slpress); });
     w.Field([&](char* p) { return f.Rain(p, r.raintotal); });
     w.Field([&](char* p) { return f.Temp(p, r.insideTemp); });
     w.Field([&](char* p) { return WriteWhole(p, r.InHumidity); });
-    w.Field([&](char* p) { return f.Wind(p, r.gust); });
+    w.Again(gust);
     w.Field([&](char* p) { return f.Temp(p, r.Chill); });
     w.Field([&](char* p) { return f.Temp(p, r.HeatIndex); });
     w.Field([&](char* p) { return f.UV(p, r.UVvalue); });
@@ -155,9 +163,9 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
       return p + 1;
     });
     w.Field([&](char* p) { return WriteFixed(p, 0, 3, 1, decimalSep); });
-    w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
+    w.Again(bearing);
     w.Field([&](char* p) { return f.Rain(p, 0); });
-    w.Last([&](char* p) { return f.Rain(p, r.RainToday); });
+    w.LastAgain(rainToday);
   });
 }
 
