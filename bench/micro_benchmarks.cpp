@@ -149,8 +149,10 @@ struct LineSetup {
   UserLocaleFormat locale;
   CurrentReading reading = TypicalReading();
   LineSetup() {
-    settings.ListSep = ",";
-    settings.DecimalSep = ".";
+    // Moved in, not assigned from literals: GCC 12 at -O3 warns wrongly
+    // (-Wrestrict) about assigning a literal to a member string here.
+    settings.ListSep = std::string(",");
+    settings.DecimalSep = std::string(".");
     settings.DeriveDecimalPlaces();
   }
 };

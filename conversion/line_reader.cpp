@@ -21,13 +21,14 @@ std::size_t FindLineEnd(const std::string& text, std::size_t pos) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
-      // A byte of x is zero where word has CR (or LF); the lowest flagged
-      // byte of (x - ones) & ~x & highs is the first such byte.
+      // cr (lf) has a zero byte where word holds a CR (an LF); the lowest
+      // byte flagged in (x - ones) & ~x & highs is the first zero byte of x.
       const std::uint64_t cr = word ^ (kOnes * '\r');
       const std::uint64_t lf = word ^ (kOnes * '\n');
       const std::uint64_t found = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
-      if (found != 0)
+      if (found != 0) {
         return static_cast<std::size_t>(p - text.data()) + std::countr_zero(found) / 8;
+      }
     }
   }
   while (p != end && *p != '\r' && *p != '\n') ++p;
