@@ -104,16 +104,6 @@ TEST(ExtraLogLine, WorkedExample) {
             "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,6.0,0.0,0.0,0.0,12,0,0,0,0.0,0.0,0,0");
 }
 
-std::vector<std::string> Columns(const std::string& line) {
-  std::vector<std::string> columns;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-    columns.push_back(line.substr(start, comma - start));
-  }
-  columns.push_back(line.substr(start));
-  return columns;
-}
-
 TEST(ExtraLogLine, HumidityAndWetnessForms) {
   CurrentReading r;
   r.extraHum[1] = 80;
