@@ -163,10 +163,9 @@ TEST(CliOnDisk, BlanksNonAsciiNamesAndALinkThatLoops) {
   folder.Write(source + "/12013lg.txt", kHeader + MainLine(1, 0, 0));
   folder.Write(source + "/12013indoorlog.txt", "header\r\n" + IndoorLine());
   fs::create_symlink("22013lg.txt", folder / (source + "/22013lg.txt"));
-  const int descriptors = OpenDescriptorCount();
   const CliResult result =
       RunCliWith({"--all", "--quiet", "--output", folder / "Ausgabe \xC3\xBC", folder / source});
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
   EXPECT_EQ(result.status, kExitOk);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "wd2brevlo-cli: 1 problem was written to " +

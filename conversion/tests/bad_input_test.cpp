@@ -201,9 +201,8 @@ class BadPaths : public ::testing::Test {
 
 TEST_F(BadPaths, AFolderNamedLikeAMainLogCannotBeOpened) {
   folder.MakeFolder("12013lg.txt");
-  const int descriptors = OpenDescriptorCount();
   Run(folder / "12013lg.txt", false);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
   EXPECT_EQ(ErrorLog(), std::vector<std::string>{"12013lg.txt line 0: Cannot open file \"" +
                                                  (folder / "12013lg.txt") + "\". Is a directory"});
 }
@@ -225,9 +224,8 @@ TEST_F(BadPaths, LinksThatLoopAreReportedAndTheRunGoesOn) {
   fs::create_symlink("42013lg.txt", folder / "32013lg.txt");  // a pair
   fs::create_symlink("32013lg.txt", folder / "42013lg.txt");
   fs::create_directory_symlink(".", folder / "loop");  // a folder that holds itself
-  const int descriptors = OpenDescriptorCount();
   const std::vector<FileSummary> summaries = Run(folder / "12013lg.txt", true);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
 
   ASSERT_EQ(summaries.size(), 4u);
   std::vector<std::string> errors = ErrorLog();

@@ -257,9 +257,9 @@ TEST_F(ConverterFiles, ACompanionThatCannotBeOpenedEndsTheFileAtLineZero) {
   folder.Write("12013vantagelog.txt", "header\r\n" + VantageLine());
   folder.Write("Converted/Jan13log.txt", "old\r\n");
   files.unreadable[folder / "12013vantagelog.txt"] = true;
-  const int descriptors = OpenDescriptorCount();
   Run("12013lg.txt");
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);  // the main log was closed again
+  EXPECT_EQ(FilesOpenUnder(folder.path()),
+            std::vector<std::string>{});  // the main log was closed again
   EXPECT_FALSE(folder.Exists("Converted/Jan13log.txt"));
   EXPECT_EQ(ErrorLog(),
             (std::vector<std::string>{"12013lg.txt line 0: Cannot open file \"" +
@@ -300,9 +300,8 @@ TEST_F(ConverterFiles, AMissingOutputFolderFailsBeforeAnythingIsDeleted) {
 TEST_F(ConverterFiles, AnErrorLogThatCannotBeWrittenEndsTheRun) {
   folder.MakeFolder("Converted/errorlog.txt");
   folder.Write("12013lg.txt", kHeader + MainLine(1, 0, 0) + "\r\n");
-  const int descriptors = OpenDescriptorCount();
   EXPECT_THROW(Run("12013lg.txt"), ErrorLogError);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
   EXPECT_EQ(Output("Jan13log.txt").size(), 1u);
 }
 
@@ -375,9 +374,8 @@ TEST_F(ConverterFiles, LinesWrittenWhileAnotherProgramHoldsTheLogAreReported) {
     LockingProcess& holder;
   } lockingSink(holder);
   converter.settings.WDfilename = folder / "12013lg.txt";
-  const int descriptors = OpenDescriptorCount();
   const std::vector<FileSummary> summaries = converter.RunConversion(lockingSink);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
 
   EXPECT_EQ(Output("Jan13log.txt").size(), 150u);
   EXPECT_EQ(Output("Jan13log.txt")[99].substr(0, 15), "01/01/13,03:19,");  // line 200

@@ -99,10 +99,8 @@ TEST_F(FullDisk, LinesThatDoNotFitAreReportedAndTheRunGoesOn) {
   WriteMainLog(lineCount);
   Convert("roomy/Converted/");
 
-  const int descriptors = OpenDescriptorCount();
-  ASSERT_GT(descriptors, 0);
   const std::vector<FileSummary> summaries = Convert("disk/Converted/");
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
 
   // What was written is the start of the whole output, not a byte changed.
   const std::string written = folder.Read("disk/Converted/Jan13log.txt");
@@ -128,14 +126,13 @@ TEST_F(FullDisk, WithNoRoomForTheErrorLogTheRunEndsAndSaysWhatWasLost) {
   WriteMainLog(lineCount);
   Convert("roomy/Converted/");
 
-  const int descriptors = OpenDescriptorCount();
   std::string failure;
   try {
     Convert("disk/Converted/");
   } catch (const ErrorLogError& error) {
     failure = error.what();
   }
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
 
   const std::string written = folder.Read("disk/Converted/Jan13log.txt");
   const std::string whole = folder.Read("roomy/Converted/Jan13log.txt");

@@ -127,14 +127,33 @@ std::string VantageLine(const std::string& solar, const std::string& uv, const s
          "\r\n";
 }
 
-int OpenDescriptorCount() {
+std::vector<std::string> FilesOpenUnder(const std::string& folder) {
+  std::vector<std::string> open;
   std::error_code error;
-  fs::directory_iterator entries("/proc/self/fd", error);
-  if (error) return -1;
-  int count = 0;
-  for (; entries != fs::directory_iterator(); entries.increment(error)) ++count;
-  // The iterator's own descriptor was among them.
-  return count - 1;
+#ifdef _WIN32
+  // A file that any handle holds refuses an open that shares nothing.
+  for (fs::recursive_directory_iterator entry(ToPath(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (!entry->is_regular_file(error)) continue;
+    const HANDLE handle = CreateFileW(entry->path().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+    } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+      open.push_back(ToUtf8(entry->path()));
+    }
+  }
+#else
+  const std::string prefix = ToUtf8(fs::weakly_canonical(ToPath(folder), error)) + "/";
+  for (fs::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;  // the iterator's own descriptor is gone by now
+    const std::string target = ToUtf8(fs::read_symlink(entry->path(), unreadable));
+    if (!unreadable && target.starts_with(prefix)) open.push_back(target);
+  }
+#endif
+  if (error) open.push_back("(cannot list open files: " + error.message() + ")");
+  return open;
 }
 
 std::vector<std::string> Columns(const std::string& line) {

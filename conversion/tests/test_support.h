@@ -74,9 +74,8 @@ std::string VantageLine(const std::string& solar = "2.5", const std::string& uv 
                         const std::string& et = "0.02", const std::string& moisture = "12.5",
                         const std::string& soilTemp = "50.0");
 
-// The number of file descriptors this process has open (Linux), or -1 where
-// that cannot be told.
-int OpenDescriptorCount();
+// The files under folder that this process still holds open.
+std::vector<std::string> FilesOpenUnder(const std::string& folder);
 
 // The columns of an output line, split at every comma.
 std::vector<std::string> Columns(const std::string& line);
