@@ -90,9 +90,15 @@ class FieldWriter {
       const std::size_t bytes = static_cast<std::size_t>(p_ - start);  // with its separator
       std::size_t copies = 0;
       for (; i <= Channels::size() && values[i] == 0; ++i) ++copies;
-      // Copied forwards from the field's start, the text repeats itself.
-      for (std::size_t k = 0; k < copies * bytes; ++k) p_[k] = start[k];
-      p_ += copies * bytes;
+      // Doubling what is already written: each copy's source ends where its
+      // destination begins.
+      const char* const end = p_ + copies * bytes;
+      while (p_ != end) {
+        const std::size_t chunk = std::min(static_cast<std::size_t>(p_ - start),
+                                           static_cast<std::size_t>(end - p_));
+        std::memcpy(p_, start, chunk);
+        p_ += chunk;
+      }
     }
   }
 
