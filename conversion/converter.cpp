@@ -3,6 +3,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "conversion/errors.h"
 #include "conversion/fields.h"
@@ -76,7 +78,10 @@ class FileConversion {
   void ConvertMainLine();
   void ConvertIndoorLine();
   void ConvertVantageLine();
+  void FormLines();
+  void AppendFormedLines();
   void Log(const std::string& name, const std::string& message);
+  void Log(const std::string& name, std::int32_t line, const std::string& message);
 
   Converter& c_;
   ConversionSettings& s_;
@@ -95,12 +100,30 @@ class FileConversion {
   std::unique_ptr<LineReader> main_, indoor_, vantage_;
   std::string line_;
   FieldList fields_;
-  std::string logLine_, extraLine_;  // the output lines of the reading in hand
+  // The output lines of the readings since the last appending. Lines are
+  // formed for several readings in a row and then appended in a row, which
+  // keeps each loop's code and data in the caches between the system calls
+  // of the appending. Everything else that reaches a file or the progress
+  // display first appends these, so nothing changes its order.
+  struct FormedLines {
+    std::int32_t line = 0;
+    Timestamp timestamp;
+    std::string log, extra;
+    std::optional<std::string> logFailure, extraFailure;
+  };
+  static constexpr std::size_t kFormedAhead = 32;
+  std::vector<FormedLines> formed_ = std::vector<FormedLines>(kFormedAhead);
+  std::size_t formedCount_ = 0;
   FileSummary summary_;
 };
 
 void FileConversion::Log(const std::string& name, const std::string& message) {
-  c_.LogMessage(name + " line " + std::to_string(numrecords_) + ": " + message);
+  AppendFormedLines();
+  Log(name, numrecords_, message);
+}
+
+void FileConversion::Log(const std::string& name, std::int32_t line, const std::string& message) {
+  c_.LogMessage(name + " line " + std::to_string(line) + ": " + message);
   ++summary_.problems;
 }
 
@@ -187,6 +210,7 @@ void FileConversion::ConvertLines() {
     ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
     fields_.Split(line_);
     if (numrecords_ % 100 == 0) {
+      AppendFormedLines();
       sink_.updatecount(numrecords_);
       sink_.ProcessWindowEvents();
     }
@@ -205,26 +229,42 @@ void FileConversion::ConvertLines() {
         Log(Split(vantagelog_).name, error.what());
       }
     }
-    // DoLogfile and DoExtraLogfile, with both lines formed first: the work
-    // on the reading is done in one go, into buffers kept from line to
-    // line, and the file operations follow one another.
-    const WriterContext context{files_, s_, r_, c_.userLocale};
-    const std::optional<std::string> logForm = FormLogLine(logLine_, timestamp_, context);
-    std::optional<std::string> extraForm;
-    if (vantagelogexists_) extraForm = FormExtraLogLine(extraLine_, timestamp_, context);
-    if (auto failure = AppendFormedLine(logfilename_, files_, logLine_, logForm)) {
-      Log(Split(logfilename_).name, *failure);
+    FormLines();
+  } while (!main_->AtEnd());
+  AppendFormedLines();
+}
+
+// DoLogfile and DoExtraLogfile, in two steps: forming the lines of the
+// reading in hand, and appending them with those formed before.
+void FileConversion::FormLines() {
+  const WriterContext context{files_, s_, r_, c_.userLocale};
+  FormedLines& formed = formed_[formedCount_++];
+  formed.line = numrecords_;
+  formed.timestamp = timestamp_;
+  formed.logFailure = FormLogLine(formed.log, timestamp_, context);
+  if (vantagelogexists_) formed.extraFailure = FormExtraLogLine(formed.extra, timestamp_, context);
+  if (formedCount_ == formed_.size()) AppendFormedLines();
+}
+
+void FileConversion::AppendFormedLines() {
+  const std::size_t count = formedCount_;
+  formedCount_ = 0;  // also when the error log fails and ends the run
+  for (std::size_t i = 0; i < count; ++i) {
+    const FormedLines& formed = formed_[i];
+    if (auto failure = AppendFormedLine(logfilename_, files_, formed.log, formed.logFailure)) {
+      Log(Split(logfilename_).name, formed.line, *failure);
     } else {
       ++summary_.linesConverted;
-      if (!summary_.firstTimestamp) summary_.firstTimestamp = timestamp_;
-      summary_.lastTimestamp = timestamp_;
+      if (!summary_.firstTimestamp) summary_.firstTimestamp = formed.timestamp;
+      summary_.lastTimestamp = formed.timestamp;
     }
     if (vantagelogexists_) {
-      if (auto failure = AppendFormedLine(extralogfilename_, files_, extraLine_, extraForm)) {
-        Log(Split(extralogfilename_).name, *failure);
+      if (auto failure =
+              AppendFormedLine(extralogfilename_, files_, formed.extra, formed.extraFailure)) {
+        Log(Split(extralogfilename_).name, formed.line, *failure);
       }
     }
-  } while (!main_->AtEnd());
+  }
 }
 
 void FileConversion::ConvertMainLine() {
