@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,72 +10,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A path from UTF-8 text, whatever the platform's narrow encoding.
-fs::path ToPath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// UTF-8 text of a path. On Windows path::string() would give the ANSI code
-// page, which loses the characters outside it.
-std::string ToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-#ifdef _WIN32
-  // Tests run in parallel processes: a name of this process's own, and a
-  // new one when a folder of that name is left over from an earlier run.
-  static int counter = 0;
-  const std::string prefix = "wd2brevlo-test-" + std::to_string(GetCurrentProcessId()) + "-";
-  for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
-    const fs::path candidate = fs::temp_directory_path() / (prefix + std::to_string(++counter));
-    if (fs::create_directory(candidate)) path_ = ToUtf8(candidate);
-  }
-  if (path_.empty()) throw std::runtime_error("Cannot create a temporary folder");
-#else
-  std::string pattern = ToUtf8(fs::temp_directory_path() / "wd2brevlo-test-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-#endif
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  fs::permissions(ToPath(path_), fs::perms::owner_all, fs::perm_options::add, error);
-  fs::remove_all(ToPath(path_), error);
-}
-
-std::string TempFolder::operator/(const std::string& name) const {
-  return platform::JoinPath(path_, name);
-}
-
-void TempFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(ToPath(*this / name), std::ios::binary);
-  out << bytes;
-}
-
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(ToPath(*this / name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool TempFolder::Exists(const std::string& name) const { return fs::exists(ToPath(*this / name)); }
-
-void TempFolder::MakeFolder(const std::string& name) const {
-  fs::create_directories(ToPath(*this / name));
-}
-
-void TempFolder::Remove(const std::string& name) const {
-  std::error_code error;
-  fs::remove(ToPath(*this / name), error);
-}
+using platform::testing::PathOf;
+using platform::testing::Utf8Of;
 
 std::size_t StringInputFile::Read(char* buffer, std::size_t size) {
   const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
@@ -132,7 +64,7 @@ std::vector<std::string> FilesOpenUnder(const std::string& folder) {
   std::error_code error;
 #ifdef _WIN32
   // A file that any handle holds refuses an open that shares nothing.
-  for (fs::recursive_directory_iterator entry(ToPath(folder), error), end; !error && entry != end;
+  for (fs::recursive_directory_iterator entry(PathOf(folder), error), end; !error && entry != end;
        entry.increment(error)) {
     if (!entry->is_regular_file(error)) continue;
     const HANDLE handle = CreateFileW(entry->path().c_str(), GENERIC_READ, 0, nullptr,
@@ -140,15 +72,15 @@ std::vector<std::string> FilesOpenUnder(const std::string& folder) {
     if (handle != INVALID_HANDLE_VALUE) {
       CloseHandle(handle);
     } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
-      open.push_back(ToUtf8(entry->path()));
+      open.push_back(Utf8Of(entry->path()));
     }
   }
 #else
-  const std::string prefix = ToUtf8(fs::weakly_canonical(ToPath(folder), error)) + "/";
+  const std::string prefix = Utf8Of(fs::weakly_canonical(PathOf(folder), error)) + "/";
   for (fs::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
        entry.increment(error)) {
     std::error_code unreadable;  // the iterator's own descriptor is gone by now
-    const std::string target = ToUtf8(fs::read_symlink(entry->path(), unreadable));
+    const std::string target = Utf8Of(fs::read_symlink(entry->path(), unreadable));
     if (!unreadable && target.starts_with(prefix)) open.push_back(target);
   }
 #endif

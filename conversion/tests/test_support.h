@@ -1,5 +1,5 @@
-// Helpers for the converter's tests: a temporary folder on disk, files held
-// in memory, and a progress sink that records what it is told.
+// Helpers for the converter's tests: files on disk and in memory, the lines
+// of Weather Display logs, and a progress sink that records what it is told.
 #pragma once
 
 #include <cstdint>
@@ -9,27 +9,9 @@
 
 #include "conversion/progress_sink.h"
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  // path()/name
-  std::string operator/(const std::string& name) const;
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-  void MakeFolder(const std::string& name) const;
-  void Remove(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+using platform::testing::TempFolder;
 
 // An input file over bytes held in memory, handing out at most chunk bytes
 // per read so that tests reach the reader's buffer boundaries.

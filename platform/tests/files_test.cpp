@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace platform {
 namespace {

@@ -4,58 +4,7 @@
 #include <wx/button.h>
 #include <wx/statbox.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <stdexcept>
-
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  std::random_device random;
-  fs::path path;
-  do {
-    path = fs::temp_directory_path() / ("wd2brevlo-ui-" + std::to_string(random()));
-  } while (!fs::create_directory(path));
-  path_ = path.string();
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string TempFolder::operator/(const std::string& name) const {
-  return (fs::path(path_) / name).string();
-}
-
-void TempFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(*this / name, std::ios::binary);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(*this / name, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + name);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void TempFolder::MakeFolder(const std::string& name) const { fs::create_directories(*this / name); }
-
-std::vector<std::string> TempFolder::Files(const std::string& name) const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(*this / name)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 namespace {
 

@@ -5,29 +5,12 @@
 
 #include <wx/window.h>
 
+#include "platform/testing/temp_folder.h"
+
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  // path()/name
-  std::string operator/(const std::string& name) const;
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  void MakeFolder(const std::string& name) const;
-  // Names of the files in the folder name (relative to path()), sorted.
-  std::vector<std::string> Files(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+using platform::testing::TempFolder;
 
 // A Weather Display main log of January 2013: the header and `lines` data
 // lines, ten minutes apart.

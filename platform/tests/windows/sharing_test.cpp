@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/windows/wide_text.h"
-#include "temp_folder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace platform {
 namespace {
