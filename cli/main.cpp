@@ -6,6 +6,7 @@
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
+  const platform::ConsoleSession console;
   // Paths may hold any character: take the arguments as UTF-8.
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   std::vector<const char*> pointers;
