@@ -22,10 +22,12 @@ class ConsoleSession {
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
+#ifdef _WIN32
  private:
   unsigned outputCodePage_ = 0;  // 0: not changed
   unsigned long outputMode_ = 0, errorMode_ = 0;
   bool outputModeChanged_ = false, errorModeChanged_ = false;
+#endif
 };
 
 // The program's arguments as UTF-8, the program's name first. On Windows
