@@ -157,31 +157,21 @@ struct LineSetup {
   }
 };
 
-void BM_MonthlyLogLine(benchmark::State& state) {
+// One output line of the typical reading, as Append writes it.
+template <void (*Append)(std::string&, const Timestamp&, const WriterContext&)>
+void BM_OutputLine(benchmark::State& state) {
   LineSetup s;
   const WriterContext context{platform::RealFileSystem(), s.settings, s.reading, s.locale};
   const Timestamp t{2023, 7, 1, 13, 18};
   std::string line;
   for (auto _ : state) {
     line.clear();
-    AppendLogLine(line, t, context);
+    Append(line, t, context);
     benchmark::DoNotOptimize(line.data());
   }
 }
-BENCHMARK(BM_MonthlyLogLine);
-
-void BM_ExtraLogLine(benchmark::State& state) {
-  LineSetup s;
-  const WriterContext context{platform::RealFileSystem(), s.settings, s.reading, s.locale};
-  const Timestamp t{2023, 7, 1, 13, 18};
-  std::string line;
-  for (auto _ : state) {
-    line.clear();
-    AppendExtraLogLine(line, t, context);
-    benchmark::DoNotOptimize(line.data());
-  }
-}
-BENCHMARK(BM_ExtraLogLine);
+BENCHMARK(BM_OutputLine<AppendLogLine>)->Name("BM_MonthlyLogLine");
+BENCHMARK(BM_OutputLine<AppendExtraLogLine>)->Name("BM_ExtraLogLine");
 
 void BM_SplitAndReadVantageLine(benchmark::State& state) {
   FieldList fields;

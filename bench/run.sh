@@ -30,16 +30,7 @@ DATA_DIR="${DATA_DIR:-$BUILD_DIR/bench-data}"
 # micro-benchmarks too), and valgrind when instruction counts are asked for.
 packages=(time libbenchmark-dev)
 if [ "${CALLGRIND:-0}" = 1 ]; then packages+=(valgrind); fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/install-deps.sh" "${packages[@]}" > /dev/null
 
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   (cd "$root" && cmake --preset bench > /dev/null)

@@ -94,8 +94,8 @@ class FieldWriter {
       // destination begins.
       const char* const end = p_ + copies * bytes;
       while (p_ != end) {
-        const std::size_t chunk = std::min(static_cast<std::size_t>(p_ - start),
-                                           static_cast<std::size_t>(end - p_));
+        const std::size_t chunk =
+            std::min(static_cast<std::size_t>(p_ - start), static_cast<std::size_t>(end - p_));
         std::memcpy(p_, start, chunk);
         p_ += chunk;
       }
@@ -218,26 +218,31 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> FormLogLine(std::string& line, const Timestamp& timestamp,
-                                       const WriterContext& context) {
+namespace {
+
+// line becomes what Append writes; returns the message of its failure.
+template <void (*Append)(std::string&, const Timestamp&, const WriterContext&)>
+std::optional<std::string> FormLine(std::string& line, const Timestamp& timestamp,
+                                    const WriterContext& context) {
   line.clear();
   try {
-    AppendLogLine(line, timestamp, context);
+    Append(line, timestamp, context);
   } catch (const std::exception& error) {
     return MessageOf(error);
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> FormLogLine(std::string& line, const Timestamp& timestamp,
+                                       const WriterContext& context) {
+  return FormLine<AppendLogLine>(line, timestamp, context);
+}
+
 std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& timestamp,
                                             const WriterContext& context) {
-  line.clear();
-  try {
-    AppendExtraLogLine(line, timestamp, context);
-  } catch (const std::exception& error) {
-    return MessageOf(error);
-  }
-  return std::nullopt;
+  return FormLine<AppendExtraLogLine>(line, timestamp, context);
 }
 
 std::optional<std::string> AppendFormedLine(const std::string& Filename,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing wd2brevlo needs on Debian 12, as root
-# (or through sudo). Installs only the packages that are missing. clang and
-# its runtime libraries build and run the fuzz targets (scripts/fuzz.sh).
+# (or through sudo), and the Debian packages named as arguments, which other
+# scripts need besides. Installs only the packages that are missing. clang
+# and its runtime libraries build and run the fuzz targets (scripts/fuzz.sh).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   # GoogleTest's sources to build it for Windows, and Wine to run the tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
   clang libclang-rt-14-dev
+  "$@"
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "outcome_count.h"
 #include "uWxUtils/uWxUtils.h"
 
 namespace {
@@ -186,16 +187,7 @@ TEST(Humidex, ReferenceValues) {
 TEST(HumidityFormulas, ExtremeInputsRaiseRatherThanReturnNaNOrInfinity) {
   const double temps[] = {-1e308, -1e200, -273.15, -257.14, -243.12, 0, 1e5, 1e200, 1e308};
   const double others[] = {-1e308, -1e10, 0, 1013.25, 1e10, 1e308};
-  int results = 0;
-  int failures = 0;
-  auto expectFinite = [&](const std::function<double()>& f) {
-    try {
-      EXPECT_TRUE(std::isfinite(f()));
-      ++results;
-    } catch (const uwx::ArithmeticError&) {
-      ++failures;
-    }
-  };
+  OutcomeCount expectFinite;
   for (double t : temps) {
     for (std::uint8_t rh : {0, 1, 50, 100, 255}) {
       expectFinite([&] { return T::HeatIndex(t, rh); });
@@ -214,8 +206,8 @@ TEST(HumidityFormulas, ExtremeInputsRaiseRatherThanReturnNaNOrInfinity) {
   }
   // Both outcomes occur over this grid: the test exercises the failure paths
   // as well as the results.
-  EXPECT_GT(results, 0);
-  EXPECT_GT(failures, 0);
+  EXPECT_GT(expectFinite.results, 0);
+  EXPECT_GT(expectFinite.failures, 0);
 }
 
 }  // namespace

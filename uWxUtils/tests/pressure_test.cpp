@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 
+#include "outcome_count.h"
 #include "uWxUtils/uWxUtils.h"
 
 namespace {
@@ -179,16 +179,7 @@ TEST(PressureFormulas, ExtremeInputsRaiseRatherThanReturnNaNOrInfinity) {
   const double pressures[] = {-1e308, -1, 0, 0.3, 1013.25, 1e308};
   const double heights[] = {-1e308, -6356766, -1e5, 0, 1000, 1e308};
   const double temps[] = {-1e308, -273.15, -273.3, 15, 1e308};
-  int results = 0;
-  int failures = 0;
-  auto expectFinite = [&](const std::function<double()>& f) {
-    try {
-      EXPECT_TRUE(std::isfinite(f()));
-      ++results;
-    } catch (const uwx::ArithmeticError&) {
-      ++failures;
-    }
-  };
+  OutcomeCount expectFinite;
   for (double h : heights) {
     expectFinite([&] { return T::GeopotentialAltitude(h); });
     for (double p : pressures) {
@@ -206,8 +197,8 @@ TEST(PressureFormulas, ExtremeInputsRaiseRatherThanReturnNaNOrInfinity) {
       }
     }
   }
-  EXPECT_GT(results, 0);
-  EXPECT_GT(failures, 0);
+  EXPECT_GT(expectFinite.results, 0);
+  EXPECT_GT(expectFinite.failures, 0);
 }
 
 }  // namespace
