@@ -414,6 +414,7 @@ void Converter::LogMessage(const std::string& msg) {
     auto file = files_.OpenAppend(ErrorLogPath());
     file->Write(platform::EncodeForOutput(msg + "\r\n"));
     file->Close();
+    ++problemsLogged_;
   } catch (const platform::FileError& error) {
     std::string reason = error.what();
     if (!reason.ends_with('.')) reason += '.';
@@ -427,6 +428,7 @@ FileSummary Converter::ProcessFile(const std::string& Filename, ProgressSink& si
 }
 
 std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
+  problemsLogged_ = 0;
   if (settings.WDfilename.empty()) {
     throw ConversionError("No Weather Display main log has been selected.");
   }

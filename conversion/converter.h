@@ -66,8 +66,13 @@ class Converter {
   // Full path of the error log.
   std::string ErrorLogPath() const;
 
+  // The lines LogMessage appended since the last RunConversion began, also
+  // when that run ended in a failure.
+  std::int32_t ProblemsLogged() const { return problemsLogged_; }
+
  private:
   platform::FileSystem& files_;
+  std::int32_t problemsLogged_ = 0;
 };
 
 // The name of the error log in the output folder.

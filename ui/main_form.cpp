@@ -9,6 +9,7 @@
 #include <wx/radiobox.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #ifdef __WXMSW__
 #include <wx/msw/wrapwin.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "conversion/locale_values.h"
+#include "conversion/source_units.h"
 #include "platform/files.h"
 #include "platform/locale.h"
 #include "ui/form_support.h"
@@ -46,19 +48,30 @@ wxRadioBox* RadioGroup(wxWindow* parent, const char* caption,
 
 }  // namespace
 
+std::unique_ptr<wxFileDialog> MakeOpenDialog(wxWindow& parent, const std::string& lastChosen) {
+  // The title that Windows gives an open dialog by itself, which GTK leaves
+  // empty; the folder of the last choice, where Windows would start by
+  // itself too. No default extension; a typed name need not exist (Select
+  // checks it).
+  const std::string folder = lastChosen.empty() ? std::string() : platform::FolderOf(lastChosen);
+  return std::make_unique<wxFileDialog>(
+      &parent, wxGetStockLabel(wxID_OPEN, wxSTOCK_WITHOUT_ELLIPSIS), ui::Text(folder),
+      wxEmptyString, ui::Text("WD log files|*lg.txt"), wxFD_OPEN);
+}
+
 MainFormDialogs StandardDialogs() {
+  auto messageBox = [](long icon) {
+    return [icon](wxWindow& parent, const std::string& message) {
+      wxMessageBox(ui::Text(message), wxTheApp->GetAppName(), wxOK | icon, &parent);
+    };
+  };
   return MainFormDialogs{
-      [](wxWindow& parent) -> std::optional<std::string> {
-        // No title, starting folder or default extension of its own; a typed
-        // name need not exist (Select checks it).
-        wxFileDialog dlgOpen(&parent, wxEmptyString, wxEmptyString, wxEmptyString,
-                             ui::Text("WD log files|*lg.txt"), wxFD_OPEN);
-        if (dlgOpen.ShowModal() != wxID_OK) return std::nullopt;
-        return dlgOpen.GetPath().utf8_string();
+      [](wxWindow& parent, const std::string& lastChosen) -> std::optional<std::string> {
+        const std::unique_ptr<wxFileDialog> dlgOpen = MakeOpenDialog(parent, lastChosen);
+        if (dlgOpen->ShowModal() != wxID_OK) return std::nullopt;
+        return dlgOpen->GetPath().utf8_string();
       },
-      [](wxWindow& parent, const std::string& message) {
-        wxMessageBox(ui::Text(message), wxTheApp->GetAppName(), wxOK | wxICON_ERROR, &parent);
-      }};
+      messageBox(wxICON_ERROR), messageBox(wxICON_WARNING)};
 }
 
 TMainForm::TMainForm(MainFormDialogs dialogs)
@@ -88,7 +101,10 @@ TMainForm::TMainForm(MainFormDialogs dialogs)
   btnExit = new wxButton(client, wxID_ANY, ui::Text("Exit"));
   btnExit->SetDefault();
   lbledtWLfileLabel = label("WD file", nullptr);
-  lbledtWLfile = new wxTextCtrl(client, wxID_ANY, wxEmptyString);
+  // Read-only, so that it never shows a path other than the one Save
+  // converts, which is always the last file chosen with Select.
+  lbledtWLfile = new wxTextCtrl(client, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                wxDefaultSize, wxTE_READONLY);
   btnSelect = new wxButton(client, wxID_ANY, ui::Text("Select"));
   btnSave = new wxButton(client, wxID_ANY, ui::Text("Save"));
 
@@ -165,7 +181,8 @@ void TMainForm::RefreshUserLocale() {
 }
 
 void TMainForm::btnSelectClick(wxCommandEvent&) {
-  const std::optional<std::string> path = dialogs_.openFile(*this);
+  const std::optional<std::string> path =
+      dialogs_.openFile(*this, converter.settings.WDfilename);
   if (!path || !platform::RealFileSystem().FileExists(*path)) return;
   converter.settings.WDfilename = *path;
   lbledtWLfile->ChangeValue(ui::Text(*path));
@@ -185,17 +202,43 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   s.WDunits = rgWDunits->GetSelection();
   s.AllFiles = chkAllFiles->GetValue();
 
+  // Each main log whose pressure column belongs to the other unit system.
+  std::vector<std::string> unitHints;
+  converter.beforeFile = [&](const std::string& path) {
+    const std::optional<std::int32_t> detected =
+        DetectSourceUnits(platform::RealFileSystem(), path);
+    if (!detected || *detected == s.WDunits) return;
+    unitHints.push_back(platform::FileNameOf(path) + " looks like " +
+                        rgWDunits->GetString(*detected).utf8_string() + " data, but WD units is " +
+                        rgWDunits->GetString(s.WDunits).utf8_string() + ".");
+  };
   std::optional<std::string> failure;
   try {
     converter.RunConversion(*PleaseWaitForm);
   } catch (const std::exception& error) {
     failure = error.what();
   }
+  converter.beforeFile = nullptr;
 
   PleaseWaitForm->Hide();
   Enable();
   if (focused != nullptr && IsDescendant(focused)) focused->SetFocus();
-  if (failure) dialogs_.showError(*this, *failure);
+  const std::string problems = ProblemsReport(unitHints);
+  if (failure) {
+    dialogs_.showError(*this, problems.empty() ? *failure : *failure + "\n\n" + problems);
+  } else if (!problems.empty()) {
+    dialogs_.showWarning(*this, problems);
+  }
+}
+
+std::string TMainForm::ProblemsReport(const std::vector<std::string>& unitHints) const {
+  const std::int32_t problems = converter.ProblemsLogged();
+  if (problems == 0) return {};
+  std::string report = std::to_string(problems) +
+                       (problems == 1 ? " problem was" : " problems were") +
+                       " written to the error log:\n" + converter.ErrorLogPath();
+  for (const std::string& hint : unitHints) report += "\n\n" + hint;
+  return report;
 }
 
 void TMainForm::btnExitClick(wxCommandEvent&) { Close(); }

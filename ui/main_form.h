@@ -9,14 +9,17 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/converter.h"
 
 class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
+class wxFileDialog;
 class wxRadioBox;
 class wxShowEvent;
 class wxStaticBox;
@@ -28,13 +31,22 @@ class TPleaseWaitForm;
 // no real dialog ever waits for a user.
 struct MainFormDialogs {
   // dlgOpen: the full path the user confirmed, or nothing when cancelled.
-  std::function<std::optional<std::string>(wxWindow& parent)> openFile;
+  // lastChosen is the file chosen before (empty before the first choice).
+  std::function<std::optional<std::string>(wxWindow& parent, const std::string& lastChosen)>
+      openFile;
   // The standard error message box, for a failure that ended a run.
   std::function<void(wxWindow& parent, const std::string& message)> showError;
+  // A warning message box, for the problems a completed run wrote to the
+  // error log.
+  std::function<void(wxWindow& parent, const std::string& message)> showWarning;
 };
 
-// The toolkit's file-open dialog, with the one filter "WD log files"
-// (*lg.txt), and its error message box.
+// The file-open dialog, not yet shown: titled "Open", with the one filter
+// "WD log files" (*lg.txt), starting in the folder of lastChosen (or where
+// the toolkit starts when it is empty).
+std::unique_ptr<wxFileDialog> MakeOpenDialog(wxWindow& parent, const std::string& lastChosen);
+
+// The dialog of MakeOpenDialog and the toolkit's message boxes.
 MainFormDialogs StandardDialogs();
 
 class TMainForm : public wxFrame {
@@ -60,7 +72,7 @@ class TMainForm : public wxFrame {
   wxStaticText* lbl6;
   wxButton* btnExit;
   wxStaticText* lbledtWLfileLabel;  // the edit's caption, "WD file"
-  wxTextCtrl* lbledtWLfile;
+  wxTextCtrl* lbledtWLfile;         // read-only: shows the file that Save converts
   wxButton* btnSelect;
   wxButton* btnSave;
   wxStaticBox* GroupBox2;
@@ -80,7 +92,10 @@ class TMainForm : public wxFrame {
   void btnSelectClick(wxCommandEvent& event);
   // Runs one conversion with the choices shown. However the run ends, the
   // progress window is hidden and this window enabled again; then a failure
-  // that ended the run is shown in the error message box.
+  // that ended the run is shown in the error message box. When the run
+  // wrote problems to the error log, one message box (the error box after a
+  // failure, else a warning) also gives their number, the error log's path
+  // and each main log whose pressure column belongs to the other WD units.
   void btnSaveClick(wxCommandEvent& event);
   // Closes the window, which ends the program.
   void btnExitClick(wxCommandEvent& event);
@@ -89,6 +104,8 @@ class TMainForm : public wxFrame {
   void OnShow(wxShowEvent& event);
   void ArrangeControls();
   void RefreshUserLocale();
+  // What a run that wrote problems tells the user; empty after a clean run.
+  std::string ProblemsReport(const std::vector<std::string>& unitHints) const;
 #ifdef __WXMSW__
   // The system announces changed locale settings with WM_SETTINGCHANGE.
   WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;

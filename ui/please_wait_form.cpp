@@ -16,8 +16,11 @@ using layout::Sizing;
 constexpr layout::Size kDesignClient{362, 226};
 
 // No system menu and no close, minimise or maximise button: the user cannot
-// close or minimise the window; it stays above all other windows.
-constexpr long kStyle = wxCAPTION | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
+// close or minimise the window. It stays above all other windows and, as a
+// transient window of the main window, is kept above that one by any window
+// manager and never given a task-bar button of its own.
+constexpr long kStyle =
+    wxCAPTION | wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
 
 }  // namespace
 
@@ -62,7 +65,16 @@ void TPleaseWaitForm::updatecount(std::int32_t num) {
   lblNum->SetLabelText(ui::Text(std::to_string(num)));
 }
 
-void TPleaseWaitForm::ProcessWindowEvents() { wxTheApp->Yield(true); }
+void TPleaseWaitForm::ProcessWindowEvents() {
+  wxTheApp->Yield(true);
+  // Processing the events does not mean that anything was drawn: GTK paints
+  // when its frame clock says so, which a busy run may never let happen
+  // inside the yield. Draw both windows now, the progress window whole (a
+  // window just shown may have had its first painting lost).
+  Refresh();
+  Update();
+  if (owner_ != nullptr) owner_->Update();
+}
 
 bool TPleaseWaitForm::Show(bool show) {
   wanted_ = show;

@@ -28,7 +28,8 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   void updatevantagefilename(const std::string& filename) override;
   // Sets the count in plain decimal digits, with a minus sign when negative.
   void updatecount(std::int32_t num) override;
-  // Lets the windows process their pending events, painting included, once.
+  // Lets the windows process their pending events once, then draws this
+  // window and the owner's pending changes before returning.
   void ProcessWindowEvents() override;
 
   // Shows or hides the window and remembers which was asked for last (see

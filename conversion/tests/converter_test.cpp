@@ -241,6 +241,24 @@ TEST_F(ConverterFiles, ABadNameInAnAllFilesRunEndsTheRunWhenItsTurnComes) {
   EXPECT_FALSE(folder.Exists("Converted/Feb13log.txt"));
 }
 
+TEST_F(ConverterFiles, CountsTheErrorLogLinesOfTheLatestRunAlsoWhenItFails) {
+  folder.Write("12013lg.txt", kHeader);
+  folder.Write("22013lg.txt", kHeader + MainLine(1, 0, 0) + "\r\n");
+  folder.Write("abclg.txt", kHeader + MainLine(1, 0, 0));
+  folder.Write("32013lg.txt", kHeader + MainLine(1, 0, 0));
+  converter.settings.AllFiles = true;
+  files.listing = {"12013lg.txt", "22013lg.txt", "abclg.txt"};
+  EXPECT_THROW(Run("12013lg.txt"), ConversionError);
+  EXPECT_EQ(converter.ProblemsLogged(), 2);
+  EXPECT_EQ(ErrorLog().size(), 2u);
+
+  // A clean run counts from zero; the error log keeps the earlier lines.
+  converter.settings.AllFiles = false;
+  Run("32013lg.txt");
+  EXPECT_EQ(converter.ProblemsLogged(), 0);
+  EXPECT_EQ(ErrorLog().size(), 2u);
+}
+
 TEST_F(ConverterFiles, MonthThirteenEndsTheRunBeforeAnythingIsWritten) {
   folder.Write("132013lg.txt", kHeader + MainLine(1, 0, 0));
   try {

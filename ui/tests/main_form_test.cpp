@@ -4,12 +4,14 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/radiobox.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "ui/please_wait_form.h"
 #include "ui_test_support.h"
 
@@ -24,8 +27,8 @@ namespace {
 
 std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
-// The error message box as the window called it, with the state of both
-// windows at that moment.
+// A message box as the window called it, with the state of both windows at
+// that moment.
 struct ShownError {
   std::string message;
   bool mainEnabled;
@@ -51,9 +54,15 @@ class MainWindow : public ::testing::Test {
   void OpenWindow() {
     CloseWindow();
     form = new TMainForm(MainFormDialogs{
-        [this](wxWindow&) { return chosen; },
+        [this](wxWindow&, const std::string& lastChosen) {
+          dialogStarts.push_back(lastChosen);
+          return chosen;
+        },
         [this](wxWindow&, const std::string& message) {
           errors.push_back({message, form->IsEnabled(), form->PleaseWaitForm->IsShown()});
+        },
+        [this](wxWindow&, const std::string& message) {
+          warnings.push_back({message, form->IsEnabled(), form->PleaseWaitForm->IsShown()});
         }});
     form->PleaseWaitForm = new TPleaseWaitForm(form);
     form->Show();
@@ -104,7 +113,9 @@ class MainWindow : public ::testing::Test {
   TempFolder folder;
   wxWeakRef<TMainForm> form;
   std::optional<std::string> chosen;
+  std::vector<std::string> dialogStarts;  // what the dialog was given, each time
   std::vector<ShownError> errors;
+  std::vector<ShownError> warnings;
 };
 
 TEST_F(MainWindow, StartsWithItsCaptionsAndFirstChoices) {
@@ -343,6 +354,7 @@ TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
 
     ExpectIdle();
     EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(warnings.empty());
     const ConversionSettings& s = form->converter.settings;
     EXPECT_EQ(s.WDfilename, path(c.selected));
     EXPECT_EQ(std::vector<int>({s.WindUnit, s.PressUnit, s.TempUnit, s.RainUnit, s.WDunits}),
@@ -412,6 +424,132 @@ TEST_F(MainWindow, AFailedRunRestoresTheWindowsThenShowsTheMessage) {
     EXPECT_FALSE(errors[0].progressShown);
     EXPECT_TRUE(folder.Files("Converted").empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+  }
+}
+
+TEST_F(MainWindow, ARunThatWroteProblemsSaysHowManyAndWhereOnce) {
+  const std::string bad = MainLog(3) + "\r\n" + MainLog(2).substr(MainLog(0).size());
+  folder.Write("logs/12013lg.txt", bad);
+  folder.Write("logs/12013indoorlog.txt", IndoorLog(5));
+  folder.Write("logs/22013lg.txt", MainLog(0));
+  folder.Write("logs/32013lg.txt", MainLog(5));
+  const std::string errorLog = folder / "Converted/errorlog.txt";
+  const std::string us = "US (mph/inHg/F/in)";
+  const std::string metric = "Metric (kts/mb/C/mm)";
+  struct Case {
+    const char* what;
+    std::string selected;
+    int wdUnits;
+    bool allFiles;
+    std::vector<std::string> logged;  // the lines the run adds to the error log
+    std::string message;              // empty: no message box
+  };
+  const std::string badLine = "12013lg.txt line 4: List index out of bounds (0)";
+  const std::vector<Case> cases = {
+      {"a companion selected", "12013indoorlog.txt", 0, false,
+       {"12013indoorlog.txt line 1: List index out of bounds (7)"},
+       "1 problem was written to the error log:\n" + errorLog},
+      {"a month ending on a bad line", "12013lg.txt", 0, false, {badLine},
+       "1 problem was written to the error log:\n" + errorLog},
+      {"the same month read as metric", "12013lg.txt", 1, false, {badLine},
+       "1 problem was written to the error log:\n" + errorLog + "\n\n12013lg.txt looks like " +
+           us + " data, but WD units is " + metric + "."},
+      {"a clean month read as metric", "32013lg.txt", 1, false, {}, ""},
+      {"every month of the folder", "32013lg.txt", 0, true,
+       {badLine, "22013lg.txt line 1: List index out of bounds (0)"},
+       "2 problems were written to the error log:\n" + errorLog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    warnings.clear();
+    // Lines of earlier runs do not count.
+    folder.Write("Converted/errorlog.txt", "an earlier problem\r\n");
+    Select(folder / ("logs/" + c.selected));
+    form->rgWDunits->SetSelection(c.wdUnits);
+    form->chkAllFiles->SetValue(c.allFiles);
+
+    Click(form->btnSave);
+
+    ExpectIdle();
+    EXPECT_TRUE(errors.empty());
+    std::vector<std::string> logged;
+    std::string text = folder.Read("Converted/errorlog.txt");
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n")) {
+      logged.push_back(text.substr(0, at));
+      text.erase(0, at + 2);
+    }
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front(), "an earlier problem");
+    logged.erase(logged.begin());
+    std::vector<std::string> expected = c.logged;
+    std::sort(logged.begin(), logged.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(logged, expected);
+    if (c.message.empty()) {
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, c.message);
+    EXPECT_TRUE(warnings[0].mainEnabled);
+    EXPECT_FALSE(warnings[0].progressShown);
+  }
+}
+
+TEST_F(MainWindow, AFailureAfterProblemsTellsBothInOneBox) {
+  folder.Write("logs/12013lg.txt", MainLog(0));
+  folder.Write("logs/xlg.txt", MainLog(3));
+  Select(folder / "logs/12013lg.txt");
+  form->chkAllFiles->SetValue(true);
+
+  Click(form->btnSave);
+
+  ExpectIdle();
+  EXPECT_TRUE(warnings.empty());
+  const std::optional<std::string> failure = ReferenceRun();
+  ASSERT_TRUE(failure.has_value());
+  // The month with the problem is converted first only where the folder
+  // lists it first.
+  const std::vector<std::string> listed = platform::RealFileSystem().ListFiles(folder / "logs");
+  const bool problemFirst = listed.front() == "12013lg.txt";
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message,
+            problemFirst ? *failure + "\n\n1 problem was written to the error log:\n" +
+                               (folder / "Converted/errorlog.txt")
+                         : *failure);
+}
+
+TEST_F(MainWindow, TheFileBoxIsReadOnlyAndShowsWhatSaveConverts) {
+  WriteLog("12013lg.txt", 5);
+  EXPECT_FALSE(form->lbledtWLfile->IsEditable());
+  Select(folder / "logs/12013lg.txt");
+  EXPECT_EQ(Utf8(form->lbledtWLfile->GetValue()), form->converter.settings.WDfilename);
+}
+
+TEST_F(MainWindow, TheFileDialogIsTitledOpenAndStartsWhereTheLastChoiceLies) {
+  WriteLog("12013lg.txt", 5);
+  folder.MakeFolder("other");
+  folder.Write("other/22013lg.txt", MainLog(5));
+  Select(folder / "logs/12013lg.txt");
+  Select(std::nullopt);
+  Select(folder / "other/22013lg.txt");
+  Select(folder / "logs/missinglg.txt");
+  EXPECT_EQ(dialogStarts, (std::vector<std::string>{"", folder / "logs/12013lg.txt",
+                                                    folder / "logs/12013lg.txt",
+                                                    folder / "other/22013lg.txt"}));
+
+  struct Case {
+    std::string lastChosen;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {{"", ""}, {folder / "other/22013lg.txt", folder / "other"}};
+  for (const Case& c : cases) {
+    const std::unique_ptr<wxFileDialog> dialog = MakeOpenDialog(*form, c.lastChosen);
+    EXPECT_EQ(Utf8(dialog->GetTitle()), "Open");
+    EXPECT_EQ(Utf8(dialog->GetWildcard()), "WD log files|*lg.txt");
+    EXPECT_EQ(Utf8(dialog->GetDirectory()), c.folder) << c.lastChosen;
+    EXPECT_TRUE(dialog->HasFlag(wxFD_OPEN));
+    EXPECT_FALSE(dialog->HasFlag(wxFD_FILE_MUST_EXIST));
   }
 }
 

@@ -5,9 +5,15 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
+#include <wx/utils.h>
+
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "conversion/converter.h"
 
 #include "ui_test_support.h"
 
@@ -122,6 +128,85 @@ TEST_F(ProgressWindow, ALongNameIsCutAtTheWindowsEdge) {
   Settle();
   EXPECT_EQ(form->GetSize(), size);
   EXPECT_GT(form->lblFileName->GetRect().GetRight(), form->GetClientSize().x);
+}
+
+// Reports a run to the progress window and, each time the window has had its
+// moment to process events, takes what the screen shows of it.
+class Photographer : public ProgressSink {
+ public:
+  explicit Photographer(TPleaseWaitForm& form) : form_(form) {}
+
+  void updatefilename(const std::string& name) override { form_.updatefilename(name); }
+  void updateindoorfilename(const std::string& name) override {
+    form_.updateindoorfilename(name);
+  }
+  void updatevantagefilename(const std::string& name) override {
+    form_.updatevantagefilename(name);
+  }
+  void updatecount(std::int32_t num) override {
+    form_.updatecount(num);
+    count_ = num;
+  }
+  void ProcessWindowEvents() override {
+    form_.ProcessWindowEvents();
+    shots.push_back({count_, CaptureScreen(form_.GetClientAreaScreenRect()),
+                     CaptureScreen(form_.lblNum->GetScreenRect())});
+  }
+
+  struct Shot {
+    std::int32_t count;
+    wxImage window;
+    wxImage number;
+  };
+  std::vector<Shot> shots;
+
+ private:
+  TPleaseWaitForm& form_;
+  std::int32_t count_ = 0;
+};
+
+TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
+  TempFolder folder;
+  folder.MakeFolder("Converted");
+  folder.Write("12013lg.txt", MainLog(1000));
+  Converter converter;
+  converter.settings.ListSep = ",";
+  converter.settings.DecimalSep = ".";
+  converter.settings.ConvertedFolder = folder / "Converted/";
+  converter.settings.WDfilename = folder / "12013lg.txt";
+  converter.settings.DeriveDecimalPlaces();
+
+  // As Save does: shown, then straight into the run.
+  Photographer photographer(*form);
+  owner->Disable();
+  form->Show();
+  converter.RunConversion(photographer);
+  ASSERT_EQ(photographer.shots.size(), 10u);
+
+  // What the label looks like once the window has had all the time it wants
+  // to draw each count.
+  std::map<std::int32_t, wxImage> settled;
+  for (const Photographer::Shot& shot : photographer.shots) {
+    form->updatecount(shot.count);
+    for (int i = 0; i < 20; ++i) {
+      Settle();
+      wxMilliSleep(10);
+    }
+    settled[shot.count] = CaptureScreen(form->lblNum->GetScreenRect());
+  }
+  form->Hide();
+  owner->Enable();
+
+  for (const Photographer::Shot& shot : photographer.shots) {
+    SCOPED_TRACE(shot.count);
+    EXPECT_FALSE(IsFlat(shot.window));
+    EXPECT_FALSE(IsFlat(shot.number));
+    const wxImage& expected = settled[shot.count];
+    ASSERT_EQ(shot.number.GetSize(), expected.GetSize());
+    EXPECT_TRUE(std::equal(shot.number.GetData(),
+                           shot.number.GetData() + expected.GetWidth() * expected.GetHeight() * 3,
+                           expected.GetData()));
+  }
 }
 
 TEST_F(ProgressWindow, EveryLabelFitsItsTextAndNoneOverlaps) {

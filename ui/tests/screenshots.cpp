@@ -41,7 +41,10 @@ bool Capture(const wxWindow& window, const std::string& path) {
 int WriteScreenshots(const std::string& folder) {
   const std::string example = std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt";
   auto* form =
-      new TMainForm(MainFormDialogs{[&](wxWindow&) { return std::optional<std::string>(example); },
+      new TMainForm(MainFormDialogs{[&](wxWindow&, const std::string&) {
+                                      return std::optional<std::string>(example);
+                                    },
+                                    [](wxWindow&, const std::string&) {},
                                     [](wxWindow&, const std::string&) {}});
   form->PleaseWaitForm = new TPleaseWaitForm(form);
   form->Show();

@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/statbox.h>
 
 #include <cstdio>
@@ -49,6 +51,24 @@ std::string IndoorLog(int lines) {
 
 void Settle() {
   for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+}
+
+wxImage CaptureScreen(const wxRect& rect) {
+  wxBitmap bitmap(rect.width, rect.height, 24);
+  wxMemoryDC memory(bitmap);
+  wxScreenDC screen;
+  memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  memory.SelectObject(wxNullBitmap);
+  return bitmap.ConvertToImage();
+}
+
+bool IsFlat(const wxImage& image) {
+  const unsigned char* rgb = image.GetData();
+  const std::size_t bytes = static_cast<std::size_t>(image.GetWidth()) * image.GetHeight() * 3;
+  for (std::size_t i = 3; i < bytes; ++i) {
+    if (rgb[i] != rgb[i % 3]) return false;
+  }
+  return true;
 }
 
 void Click(wxWindow* button) {

@@ -1,8 +1,9 @@
 // Helpers for the window tests: a temporary folder on disk, Weather Display
-// logs written into it, letting the windows settle, and a look at where and
-// how large controls are.
+// logs written into it, letting the windows settle, what the screen shows,
+// and a look at where and how large controls are.
 #pragma once
 
+#include <wx/image.h>
 #include <wx/window.h>
 
 #include "platform/testing/temp_folder.h"
@@ -20,6 +21,12 @@ std::string IndoorLog(int lines);
 
 // Lets the windows handle what is pending (showing, sizing, painting).
 void Settle();
+
+// What the screen shows in rect (screen coordinates), read back from the
+// display, as a user would see it.
+wxImage CaptureScreen(const wxRect& rect);
+// Whether every pixel of image has the same colour.
+bool IsFlat(const wxImage& image);
 
 // Clicks a button through the toolkit's own event, as a user's click does.
 void Click(wxWindow* button);

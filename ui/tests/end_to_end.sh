@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The window program as a user meets it: on a virtual screen of its own with a
+# window manager (openbox), driven only by key presses on its real windows
+# (xdotool), the real file dialog included.
+#   1. Select a month through the file dialog, choose other Brevlo units,
+#      Save, and watch the progress window come and go; the output must equal
+#      the command line's for the same units, and no message may follow.
+#   2. Select a companion log instead: Save must end in a message box, since
+#      the run wrote a problem to the error log.
+#   3. Enter in the WD file box closes the program (Exit is the default).
+# Usage: end_to_end.sh WD2BREVLO WD2BREVLO_CLI EXAMPLES_DIR
+# Exits 77 (skipped) where the tools are missing or no display server starts.
+# Every wait is bounded, so that a stuck window cannot hang the caller.
+set -euo pipefail
+
+gui=$1
+cli=$2
+examples=$3
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" > /dev/null || skip "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # The program first, then the window manager, then the display.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2> /dev/null || true
+    wait "${pids[i]}" 2> /dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it
+# succeeds; fails naming WHAT when SECONDS pass first.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" > /dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "waited ${seconds} s for $what"
+    sleep 0.2
+  done
+}
+
+# find_window NAME: the id of the visible window called exactly NAME.
+find_window() {
+  xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1
+}
+window_shown() { [ -n "$(find_window "$1")" ]; }
+window_gone() { [ -z "$(find_window "$1")" ]; }
+
+keys() {
+  xdotool key --delay 80 "$@"
+  sleep 0.3
+}
+
+# --- a display and a window manager of our own
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5> "$work/display" 2> "$work/xvfb.log" &
+pids+=($!)
+deadline=$((SECONDS + 20))
+until [ -s "$work/display" ]; do
+  ((SECONDS < deadline)) && kill -0 "${pids[0]}" 2> /dev/null ||
+    skip "no display server could be started: $(tail -n 1 "$work/xvfb.log")"
+  sleep 0.2
+done
+export DISPLAY=":$(cat "$work/display")"
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 20 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+# --- the program in a folder of its own, beside its output folder
+mkdir -p "$work/program/Converted" "$work/logs" "$work/examples" "$work/reference"
+cp "$gui" "$work/program/wd2brevlo"
+cp "$examples"/*.txt "$work/examples/"
+# A one-minute month of US data, long enough to watch the progress window.
+awk 'BEGIN {
+  printf "day month year hour minute temperature humidity dewpoint barometer windspeed gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex\r\n"
+  for (d = 1; d <= 31; d++) for (h = 0; h < 24; h++) for (m = 0; m < 60; m++) {
+    i = ((d - 1) * 24 + h) * 60 + m
+    printf "%2d  1 2023 %2d %2d %5.1f %3d %5.1f %6.3f %4.1f %4.1f %3d  0.000  %5.3f  %5.3f  %5.3f %5.1f\r\n", \
+      d, h, m, 20 + (i % 300) / 10, 50 + i % 50, 15 + (i % 200) / 10, 29.5 + (i % 900) / 1000, \
+      (i % 150) / 10, (i % 250) / 10, i % 360, (i % 100) / 1000, (i % 1000) / 1000, 2 + (i % 100) / 100, \
+      20 + (i % 300) / 10
+  }
+}' > "$work/logs/12023lg.txt"
+
+"$work/program/wd2brevlo" > "$work/program.log" 2>&1 &
+pids+=($!)
+program=$!
+main_title="Weather Display to Brevlo converter"
+wait_for 30 "the main window" window_shown "$main_title"
+main=$(find_window "$main_title")
+xdotool windowactivate "$main" 2> /dev/null || true
+wait_for 10 "the main window to take the focus" sh -c "[ \"\$(xdotool getactivewindow)\" = $main ]"
+sleep 0.5
+
+# The main window has a fixed size: nothing may maximise it.
+actions=$(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)
+case "$actions" in
+  *MAXIMIZE*) fail "the main window can be maximised: $actions" ;;
+esac
+
+# select_file PATH: Select (the focus is on Exit), type PATH into the real
+# file dialog, confirm. The focus is then back on Select.
+select_file() {
+  keys Tab Tab space
+  wait_for 20 "the file dialog" window_shown Open
+  local dialog
+  dialog=$(find_window Open)
+  wait_for 10 "the file dialog to take the focus" sh -c "[ \"\$(xdotool getactivewindow)\" = $dialog ]"
+  keys ctrl+l
+  xdotool type --delay 20 "$1"
+  sleep 0.3
+  keys Return
+  wait_for 20 "the file dialog to close" window_gone Open
+  sleep 0.5
+}
+
+# --- 1. a month in other units
+select_file "$work/logs/12023lg.txt"
+# Select, Save, then the four Brevlo unit groups: km/h, in, °F, in.
+keys Tab Tab Down Down Tab Down Down Tab Down Tab Down
+# Back to Save: Rain, Temp, Pressure, Wind, Save.
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+wait_for 30 "the progress window" window_shown "Processing..."
+progress=$(find_window "Processing...")
+transient=$(xprop -id "$progress" WM_TRANSIENT_FOR)
+[[ "$transient" == *"$(printf '0x%x' "$main")" ]] ||
+  fail "the progress window is not a transient window of the main window: $transient"
+state=$(xprop -id "$progress" _NET_WM_STATE)
+[[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "the progress window is not kept above: $state"
+actions=$(xprop -id "$progress" _NET_WM_ALLOWED_ACTIONS)
+for action in CLOSE MINIMIZE MAXIMIZE; do
+  [[ "$actions" != *"_NET_WM_ACTION_$action"* ]] || fail "the progress window offers $action: $actions"
+done
+wait_for 120 "the progress window to go" window_gone "Processing..."
+sleep 1
+window_gone wd2brevlo || fail "a message box followed a clean run"
+[ ! -e "$work/program/Converted/errorlog.txt" ] || fail "the clean run wrote problems"
+
+"$cli" --quiet --source us --wind kmh --pressure in --temp f --rain in \
+  --output "$work/reference" "$work/logs/12023lg.txt"
+diff -r "$work/reference" "$work/program/Converted" ||
+  fail "the window program's output differs from the command line's"
+echo "the month converted as the command line converts it"
+
+# --- 2. a companion selected: a problem, hence a message box
+select_file "$work/examples/12023indoorlog.txt"
+keys Tab space
+wait_for 60 "the message box about the problems" window_shown wd2brevlo
+[ "$(wc -l < "$work/program/Converted/errorlog.txt")" -eq 1 ] ||
+  fail "expected one line in the error log"
+keys Return
+wait_for 10 "the message box to close" window_gone wd2brevlo
+echo "the companion's problem was announced"
+
+# --- 3. Enter in the WD file box: from Save back over Select to the box.
+keys shift+Tab shift+Tab Return
+deadline=$((SECONDS + 20))
+while kill -0 "$program" 2> /dev/null; do
+  ((SECONDS < deadline)) || fail "Enter in the WD file box did not close the program"
+  sleep 0.2
+done
+echo "Enter closed the program"
