@@ -9,6 +9,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev
   libwxgtk3.2-dev xvfb xauth
+  # The window program's end-to-end test: a window manager, and the tools
+  # that press keys on its windows and read their properties.
+  openbox xdotool x11-utils
   # The Windows build: the MinGW-w64 cross compilers and tools (windres),
   # GoogleTest's sources to build it for Windows, and Wine to run the tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64

@@ -20,7 +20,14 @@ constexpr layout::Size kDesignClient{362, 226};
 // transient window of the main window, is kept above that one by any window
 // manager and never given a task-bar button of its own.
 constexpr long kStyle =
-    wxCAPTION | wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
+    wxCAPTION | wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN
+#ifdef __WXGTK__
+    // Some X window managers draw minimise and maximise buttons whatever a
+    // window asks, except on a utility window. (Windows would give such a
+    // window a smaller title bar.)
+    | wxFRAME_TOOL_WINDOW
+#endif
+    ;
 
 }  // namespace
 

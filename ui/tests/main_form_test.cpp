@@ -497,7 +497,10 @@ TEST_F(MainWindow, ARunThatWroteProblemsSaysHowManyAndWhereOnce) {
 }
 
 TEST_F(MainWindow, AFailureAfterProblemsTellsBothInOneBox) {
-  folder.Write("logs/12013lg.txt", MainLog(0));
+  // Four months with one problem each and a name that ends the run.
+  for (const char* name : {"12013lg.txt", "22013lg.txt", "32013lg.txt", "42013lg.txt"}) {
+    folder.Write(std::string("logs/") + name, MainLog(0));
+  }
   folder.Write("logs/xlg.txt", MainLog(3));
   Select(folder / "logs/12013lg.txt");
   form->chkAllFiles->SetValue(true);
@@ -508,15 +511,18 @@ TEST_F(MainWindow, AFailureAfterProblemsTellsBothInOneBox) {
   EXPECT_TRUE(warnings.empty());
   const std::optional<std::string> failure = ReferenceRun();
   ASSERT_TRUE(failure.has_value());
-  // The month with the problem is converted first only where the folder
-  // lists it first.
+  // The months listed before the bad name were converted.
   const std::vector<std::string> listed = platform::RealFileSystem().ListFiles(folder / "logs");
-  const bool problemFirst = listed.front() == "12013lg.txt";
+  const auto problems = std::find(listed.begin(), listed.end(), "xlg.txt") - listed.begin();
+  const std::string errorLog = folder / "Converted/errorlog.txt";
+  const std::vector<std::string> expected = {
+      *failure,
+      *failure + "\n\n1 problem was written to the error log:\n" + errorLog,
+      *failure + "\n\n" + std::to_string(problems) + " problems were written to the error log:\n" +
+          errorLog,
+  };
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].message,
-            problemFirst ? *failure + "\n\n1 problem was written to the error log:\n" +
-                               (folder / "Converted/errorlog.txt")
-                         : *failure);
+  EXPECT_EQ(errors[0].message, expected[std::min<std::size_t>(problems, 2)]);
 }
 
 TEST_F(MainWindow, TheFileBoxIsReadOnlyAndShowsWhatSaveConverts) {
@@ -545,7 +551,7 @@ TEST_F(MainWindow, TheFileDialogIsTitledOpenAndStartsWhereTheLastChoiceLies) {
   const std::vector<Case> cases = {{"", ""}, {folder / "other/22013lg.txt", folder / "other"}};
   for (const Case& c : cases) {
     const std::unique_ptr<wxFileDialog> dialog = MakeOpenDialog(*form, c.lastChosen);
-    EXPECT_EQ(Utf8(dialog->GetTitle()), "Open");
+    EXPECT_EQ(Utf8(dialog->GetMessage()), "Open");
     EXPECT_EQ(Utf8(dialog->GetWildcard()), "WD log files|*lg.txt");
     EXPECT_EQ(Utf8(dialog->GetDirectory()), c.folder) << c.lastChosen;
     EXPECT_TRUE(dialog->HasFlag(wxFD_OPEN));

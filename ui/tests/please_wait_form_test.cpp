@@ -55,10 +55,13 @@ TEST_F(ProgressWindow, StartsHiddenWithItsCaptions) {
   for (const auto& [label, text] : labels) EXPECT_EQ(Utf8(label->GetLabelText()), text);
 }
 
-TEST_F(ProgressWindow, StaysOnTopWithoutAnyBorderIcon) {
+TEST_F(ProgressWindow, StaysOnTopOfTheMainWindowWithoutAnyBorderIcon) {
   const long style = form->GetWindowStyleFlag();
   EXPECT_TRUE(style & wxSTAY_ON_TOP);
   EXPECT_TRUE(style & wxCAPTION);
+  // A transient window of the main window.
+  EXPECT_TRUE(style & wxFRAME_FLOAT_ON_PARENT);
+  EXPECT_EQ(form->GetParent(), owner);
   for (long icon : {wxSYSTEM_MENU, wxCLOSE_BOX, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxRESIZE_BORDER}) {
     EXPECT_FALSE(style & icon) << icon;
   }
@@ -149,7 +152,7 @@ class Photographer : public ProgressSink {
   }
   void ProcessWindowEvents() override {
     form_.ProcessWindowEvents();
-    shots.push_back({count_, CaptureScreen(form_.GetClientAreaScreenRect()),
+    shots.push_back({count_, CaptureScreen(form_.lbl1->GetParent()->GetScreenRect()),
                      CaptureScreen(form_.lblNum->GetScreenRect())});
   }
 
