@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include <vector>
 
@@ -14,6 +16,13 @@ using layout::Sizing;
 
 // Pixels at 96 dpi for a 13-pixel window font.
 constexpr layout::Size kDesignClient{362, 226};
+
+#ifdef __WXGTK__
+// How long the first report after showing waits for the window's first
+// painting: a window manager under load may take a while to map it, but a
+// run must never hang on a window that is not drawn at all.
+constexpr int kFirstPaintWaitMs = 500;
+#endif
 
 // No system menu and no close, minimise or maximise button: the user cannot
 // close or minimise the window. It stays above all other windows and, as a
@@ -53,6 +62,10 @@ TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
   lblvantage = label("        ", body);
 
   Bind(wxEVT_SHOW, &TPleaseWaitForm::OnShow, this);
+  client->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+    painted_ = true;
+    event.Skip();
+  });
   Bind(wxEVT_CLOSE_WINDOW, &TPleaseWaitForm::OnClose, this);
 }
 
@@ -74,10 +87,20 @@ void TPleaseWaitForm::updatecount(std::int32_t num) {
 
 void TPleaseWaitForm::ProcessWindowEvents() {
   wxTheApp->Yield(true);
-  // Processing the events does not mean that anything was drawn: GTK paints
-  // when its frame clock says so, which a busy run may never let happen
-  // inside the yield. Draw both windows now, the progress window whole (a
-  // window just shown may have had its first painting lost).
+#ifdef __WXGTK__
+  // GTK places, lays out and paints a window only when its frame clock says
+  // so, which processing the pending events once need not bring about: a
+  // window just shown could stay unpainted (black) for a whole run. So the
+  // first report after showing waits, briefly, for the window's first
+  // painting; from then on it is drawn below.
+  const wxLongLong start = wxGetLocalTimeMillis();
+  while (IsShown() && !painted_ && wxGetLocalTimeMillis() - start < kFirstPaintWaitMs) {
+    wxMilliSleep(1);
+    wxTheApp->Yield(true);
+  }
+#endif
+  // Draw both windows now: the progress window whole, the main window what
+  // is pending.
   Refresh();
   Update();
   if (owner_ != nullptr) owner_->Update();
@@ -85,6 +108,7 @@ void TPleaseWaitForm::ProcessWindowEvents() {
 
 bool TPleaseWaitForm::Show(bool show) {
   wanted_ = show;
+  painted_ = false;
   return wxFrame::Show(show);
 }
 

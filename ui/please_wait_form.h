@@ -29,7 +29,8 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   // Sets the count in plain decimal digits, with a minus sign when negative.
   void updatecount(std::int32_t num) override;
   // Lets the windows process their pending events once, then draws this
-  // window and the owner's pending changes before returning.
+  // window and the owner's pending changes before returning. The first call
+  // after showing waits up to half a second for the window to be painted.
   void ProcessWindowEvents() override;
 
   // Shows or hides the window and remembers which was asked for last (see
@@ -52,4 +53,5 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   wxWindow* owner_;
   bool shownBefore_ = false;
   bool wanted_ = false;
+  bool painted_ = false;  // painted since last shown
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion/converter.h"
+#include "platform/testing/memory_file_system.h"
 
 #include "ui_test_support.h"
 
@@ -134,7 +135,9 @@ TEST_F(ProgressWindow, ALongNameIsCutAtTheWindowsEdge) {
 }
 
 // Reports a run to the progress window and, each time the window has had its
-// moment to process events, takes what the screen shows of it.
+// moment to process events, takes what the screen shows of its count (and of
+// the whole window, the first time). Reading the screen back is quick, so
+// that the reports follow each other as closely as in a real run.
 class Photographer : public ProgressSink {
  public:
   explicit Photographer(TPleaseWaitForm& form) : form_(form) {}
@@ -152,13 +155,13 @@ class Photographer : public ProgressSink {
   }
   void ProcessWindowEvents() override {
     form_.ProcessWindowEvents();
-    shots.push_back({count_, CaptureScreen(form_.lbl1->GetParent()->GetScreenRect()),
-                     CaptureScreen(form_.lblNum->GetScreenRect())});
+    if (!firstWindow.IsOk()) firstWindow = CaptureScreen(form_.lbl1->GetParent()->GetScreenRect());
+    shots.push_back({count_, CaptureScreen(form_.lblNum->GetScreenRect())});
   }
 
+  wxImage firstWindow;
   struct Shot {
     std::int32_t count;
-    wxImage window;
     wxImage number;
   };
   std::vector<Shot> shots;
@@ -169,14 +172,16 @@ class Photographer : public ProgressSink {
 };
 
 TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
-  TempFolder folder;
-  folder.MakeFolder("Converted");
-  folder.Write("12013lg.txt", MainLog(1000));
-  Converter converter;
+  // Files in memory make the reports follow each other more closely than
+  // the toolkit's own painting does (every 1/60 s).
+  platform::MemoryFileSystem files;
+  files.AddFolder("/Converted");
+  files.AddFile("/logs/12013lg.txt", MainLog(1000));
+  Converter converter(files);
   converter.settings.ListSep = ",";
   converter.settings.DecimalSep = ".";
-  converter.settings.ConvertedFolder = folder / "Converted/";
-  converter.settings.WDfilename = folder / "12013lg.txt";
+  converter.settings.ConvertedFolder = "/Converted/";
+  converter.settings.WDfilename = "/logs/12013lg.txt";
   converter.settings.DeriveDecimalPlaces();
 
   // As Save does: shown, then straight into the run.
@@ -200,9 +205,9 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   form->Hide();
   owner->Enable();
 
+  EXPECT_FALSE(IsFlat(photographer.firstWindow));
   for (const Photographer::Shot& shot : photographer.shots) {
     SCOPED_TRACE(shot.count);
-    EXPECT_FALSE(IsFlat(shot.window));
     EXPECT_FALSE(IsFlat(shot.number));
     const wxImage& expected = settled[shot.count];
     ASSERT_EQ(shot.number.GetSize(), expected.GetSize());
