@@ -67,6 +67,11 @@ TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
     event.Skip();
   });
   Bind(wxEVT_CLOSE_WINDOW, &TPleaseWaitForm::OnClose, this);
+  // Some window managers (openbox) draw a minimise button whatever the
+  // window asks; using it must not take the progress off the screen.
+  Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+    if (event.IsIconized()) Iconize(false);
+  });
 }
 
 void TPleaseWaitForm::updatefilename(const std::string& filename) {

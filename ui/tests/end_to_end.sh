@@ -2,9 +2,10 @@
 # The window program as a user meets it: on a virtual screen of its own with a
 # window manager (openbox), driven only by key presses on its real windows
 # (xdotool), the real file dialog included.
-#   1. Select a month through the file dialog, choose other Brevlo units,
-#      Save, and watch the progress window come and go; the output must equal
-#      the command line's for the same units, and no message may follow.
+#   1. Select a month through the file dialog, choose other Brevlo units and
+#      every month of its folder, Save, and watch the progress window come
+#      and go; the output must equal the command line's for the same units,
+#      and no message may follow.
 #   2. Select a companion log instead: Save must end in a message box, since
 #      the run wrote a problem to the error log.
 #   3. Enter in the WD file box closes the program (Exit is the default).
@@ -85,17 +86,20 @@ wait_for 20 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | g
 mkdir -p "$work/program/Converted" "$work/logs" "$work/examples" "$work/reference"
 cp "$gui" "$work/program/wd2brevlo"
 cp "$examples"/*.txt "$work/examples/"
-# A one-minute month of US data, long enough to watch the progress window.
-awk 'BEGIN {
-  printf "day month year hour minute temperature humidity dewpoint barometer windspeed gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex\r\n"
-  for (d = 1; d <= 31; d++) for (h = 0; h < 24; h++) for (m = 0; m < 60; m++) {
-    i = ((d - 1) * 24 + h) * 60 + m
-    printf "%2d  1 2023 %2d %2d %5.1f %3d %5.1f %6.3f %4.1f %4.1f %3d  0.000  %5.3f  %5.3f  %5.3f %5.1f\r\n", \
-      d, h, m, 20 + (i % 300) / 10, 50 + i % 50, 15 + (i % 200) / 10, 29.5 + (i % 900) / 1000, \
-      (i % 150) / 10, (i % 250) / 10, i % 360, (i % 100) / 1000, (i % 1000) / 1000, 2 + (i % 100) / 100, \
-      20 + (i % 300) / 10
-  }
-}' > "$work/logs/12023lg.txt"
+# Three one-minute months of US data, long enough to watch the progress
+# window.
+for month in 1 2 3; do
+  awk -v month=$month 'BEGIN {
+    printf "day month year hour minute temperature humidity dewpoint barometer windspeed gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex\r\n"
+    for (d = 1; d <= 28; d++) for (h = 0; h < 24; h++) for (m = 0; m < 60; m++) {
+      i = ((d - 1) * 24 + h) * 60 + m + month
+      printf "%2d %2d 2023 %2d %2d %5.1f %3d %5.1f %6.3f %4.1f %4.1f %3d  0.000  %5.3f  %5.3f  %5.3f %5.1f\r\n", \
+        d, month, h, m, 20 + (i % 300) / 10, 50 + i % 50, 15 + (i % 200) / 10, 29.5 + (i % 900) / 1000, \
+        (i % 150) / 10, (i % 250) / 10, i % 360, (i % 100) / 1000, (i % 1000) / 1000, 2 + (i % 100) / 100, \
+        20 + (i % 300) / 10
+    }
+  }' > "$work/logs/${month}2023lg.txt"
+done
 
 "$work/program/wd2brevlo" > "$work/program.log" 2>&1 &
 pids+=($!)
@@ -113,10 +117,10 @@ case "$actions" in
   *MAXIMIZE*) fail "the main window can be maximised: $actions" ;;
 esac
 
-# select_file PATH: Select (the focus is on Exit), type PATH into the real
-# file dialog, confirm. The focus is then back on Select.
+# select_file PATH: press Select (which has the focus), type PATH into the
+# real file dialog, confirm. The focus is then back on Select.
 select_file() {
-  keys Tab Tab space
+  keys space
   wait_for 20 "the file dialog" window_shown Open
   local dialog
   dialog=$(find_window Open)
@@ -129,11 +133,13 @@ select_file() {
   sleep 0.5
 }
 
-# --- 1. a month in other units
+# --- 1. every month of the folder, in other units
+keys Tab Tab # from Exit over the WD file box to Select
 select_file "$work/logs/12023lg.txt"
-# Select, Save, then the four Brevlo unit groups: km/h, in, °F, in.
-keys Tab Tab Down Down Tab Down Down Tab Down Tab Down
-# Back to Save: Rain, Temp, Pressure, Wind, Save.
+# From Select: Save, the four Brevlo unit groups (km/h, in, °F, in: the
+# arrows move the focus within a group, space selects), the all-files box;
+# then back over the groups to Save.
+keys Tab Tab Down Down space Tab Down Down space Tab Down space Tab Down space Tab space
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
 wait_for 30 "the progress window" window_shown "Processing..."
 progress=$(find_window "Processing...")
@@ -142,24 +148,40 @@ transient=$(xprop -id "$progress" WM_TRANSIENT_FOR)
   fail "the progress window is not a transient window of the main window: $transient"
 state=$(xprop -id "$progress" _NET_WM_STATE)
 [[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "the progress window is not kept above: $state"
+# It asks for no button but moving (Motif hints: functions MOVE alone, no
+# menu, minimise or maximise decoration); openbox still draws close and
+# minimise buttons, so minimising must not take it off the screen.
+hints=$(xprop -id "$progress" _MOTIF_WM_HINTS)
+[[ "$hints" == *"= 0x3, 0x4, 0xa, "* ]] || fail "the progress window asks for buttons: $hints"
 actions=$(xprop -id "$progress" _NET_WM_ALLOWED_ACTIONS)
-for action in CLOSE MINIMIZE MAXIMIZE; do
-  [[ "$actions" != *"_NET_WM_ACTION_$action"* ]] || fail "the progress window offers $action: $actions"
-done
+[[ "$actions" != *MAXIMIZE* ]] || fail "the progress window can be maximised: $actions"
+xdotool windowminimize "$progress" 2> /dev/null || true
+sleep 1
+if window_shown "Processing..."; then
+  echo "the progress window stayed on the screen"
+else
+  # Too late to tell: the run may have ended meanwhile.
+  [ -e "$work/program/Converted/Mar23log.txt" ] || fail "the progress window could be minimised"
+fi
 wait_for 120 "the progress window to go" window_gone "Processing..."
 sleep 1
 window_gone wd2brevlo || fail "a message box followed a clean run"
 [ ! -e "$work/program/Converted/errorlog.txt" ] || fail "the clean run wrote problems"
 
-"$cli" --quiet --source us --wind kmh --pressure in --temp f --rain in \
+"$cli" --quiet --all --source us --wind kmh --pressure in --temp f --rain in \
   --output "$work/reference" "$work/logs/12023lg.txt"
+[ -e "$work/reference/Mar23log.txt" ] || fail "the command line converted nothing"
 diff -r "$work/reference" "$work/program/Converted" ||
   fail "the window program's output differs from the command line's"
-echo "the month converted as the command line converts it"
+echo "the months converted as the command line converts them"
 
-# --- 2. a companion selected: a problem, hence a message box
+# --- 2. a companion selected, the all-files box cleared: a problem, hence
+# a message box
+keys shift+Tab # Save had the focus before the run and has it again
 select_file "$work/examples/12023indoorlog.txt"
-keys Tab space
+# From Select: over Save and the four groups to the box, clear it, back to Save.
+keys Tab Tab Tab Tab Tab Tab space
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
 wait_for 60 "the message box about the problems" window_shown wd2brevlo
 [ "$(wc -l < "$work/program/Converted/errorlog.txt")" -eq 1 ] ||
   fail "expected one line in the error log"
