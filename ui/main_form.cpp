@@ -103,8 +103,8 @@ TMainForm::TMainForm(MainFormDialogs dialogs)
   lbledtWLfileLabel = label("WD file", nullptr);
   // Read-only, so that it never shows a path other than the one Save
   // converts, which is always the last file chosen with Select.
-  lbledtWLfile = new wxTextCtrl(client, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                wxDefaultSize, wxTE_READONLY);
+  lbledtWLfile = new wxTextCtrl(client, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxTE_READONLY);
   btnSelect = new wxButton(client, wxID_ANY, ui::Text("Select"));
   btnSave = new wxButton(client, wxID_ANY, ui::Text("Save"));
 
@@ -181,8 +181,7 @@ void TMainForm::RefreshUserLocale() {
 }
 
 void TMainForm::btnSelectClick(wxCommandEvent&) {
-  const std::optional<std::string> path =
-      dialogs_.openFile(*this, converter.settings.WDfilename);
+  const std::optional<std::string> path = dialogs_.openFile(*this, converter.settings.WDfilename);
   if (!path || !platform::RealFileSystem().FileExists(*path)) return;
   converter.settings.WDfilename = *path;
   lbledtWLfile->ChangeValue(ui::Text(*path));

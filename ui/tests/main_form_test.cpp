@@ -446,16 +446,30 @@ TEST_F(MainWindow, ARunThatWroteProblemsSaysHowManyAndWhereOnce) {
   };
   const std::string badLine = "12013lg.txt line 4: List index out of bounds (0)";
   const std::vector<Case> cases = {
-      {"a companion selected", "12013indoorlog.txt", 0, false,
+      {"a companion selected",
+       "12013indoorlog.txt",
+       0,
+       false,
        {"12013indoorlog.txt line 1: List index out of bounds (7)"},
        "1 problem was written to the error log:\n" + errorLog},
-      {"a month ending on a bad line", "12013lg.txt", 0, false, {badLine},
+      {"a month ending on a bad line",
+       "12013lg.txt",
+       0,
+       false,
+       {badLine},
        "1 problem was written to the error log:\n" + errorLog},
-      {"the same month read as metric", "12013lg.txt", 1, false, {badLine},
-       "1 problem was written to the error log:\n" + errorLog + "\n\n12013lg.txt looks like " +
-           us + " data, but WD units is " + metric + "."},
+      {"the same month read as metric",
+       "12013lg.txt",
+       1,
+       false,
+       {badLine},
+       "1 problem was written to the error log:\n" + errorLog + "\n\n12013lg.txt looks like " + us +
+           " data, but WD units is " + metric + "."},
       {"a clean month read as metric", "32013lg.txt", 1, false, {}, ""},
-      {"every month of the folder", "32013lg.txt", 0, true,
+      {"every month of the folder",
+       "32013lg.txt",
+       0,
+       true,
        {badLine, "22013lg.txt line 1: List index out of bounds (0)"},
        "2 problems were written to the error log:\n" + errorLog},
   };
@@ -540,9 +554,9 @@ TEST_F(MainWindow, TheFileDialogIsTitledOpenAndStartsWhereTheLastChoiceLies) {
   Select(std::nullopt);
   Select(folder / "other/22013lg.txt");
   Select(folder / "logs/missinglg.txt");
-  EXPECT_EQ(dialogStarts, (std::vector<std::string>{"", folder / "logs/12013lg.txt",
-                                                    folder / "logs/12013lg.txt",
-                                                    folder / "other/22013lg.txt"}));
+  EXPECT_EQ(dialogStarts,
+            (std::vector<std::string>{"", folder / "logs/12013lg.txt", folder / "logs/12013lg.txt",
+                                      folder / "other/22013lg.txt"}));
 
   struct Case {
     std::string lastChosen;

@@ -143,9 +143,7 @@ class Photographer : public ProgressSink {
   explicit Photographer(TPleaseWaitForm& form) : form_(form) {}
 
   void updatefilename(const std::string& name) override { form_.updatefilename(name); }
-  void updateindoorfilename(const std::string& name) override {
-    form_.updateindoorfilename(name);
-  }
+  void updateindoorfilename(const std::string& name) override { form_.updateindoorfilename(name); }
   void updatevantagefilename(const std::string& name) override {
     form_.updatevantagefilename(name);
   }

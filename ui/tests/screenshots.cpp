@@ -40,12 +40,9 @@ bool Capture(const wxWindow& window, const std::string& path) {
 
 int WriteScreenshots(const std::string& folder) {
   const std::string example = std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt";
-  auto* form =
-      new TMainForm(MainFormDialogs{[&](wxWindow&, const std::string&) {
-                                      return std::optional<std::string>(example);
-                                    },
-                                    [](wxWindow&, const std::string&) {},
-                                    [](wxWindow&, const std::string&) {}});
+  auto* form = new TMainForm(MainFormDialogs{
+      [&](wxWindow&, const std::string&) { return std::optional<std::string>(example); },
+      [](wxWindow&, const std::string&) {}, [](wxWindow&, const std::string&) {}});
   form->PleaseWaitForm = new TPleaseWaitForm(form);
   form->Show();
   Click(form->btnSelect);
