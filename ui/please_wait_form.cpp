@@ -28,15 +28,8 @@ constexpr int kFirstPaintWaitMs = 500;
 // close or minimise the window. It stays above all other windows and, as a
 // transient window of the main window, is kept above that one by any window
 // manager and never given a task-bar button of its own.
-constexpr long kStyle = wxCAPTION | wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR |
-                        wxCLIP_CHILDREN
-#ifdef __WXGTK__
-                        // Some X window managers draw minimise and maximise buttons whatever a
-                        // window asks, except on a utility window. (Windows would give such a
-                        // window a smaller title bar.)
-                        | wxFRAME_TOOL_WINDOW
-#endif
-    ;
+constexpr long kStyle =
+    wxCAPTION | wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
 
 }  // namespace
 
