@@ -77,7 +77,7 @@ until [ -s "$work/display" ]; do
   sleep 0.2
 done
 export DISPLAY=":$(cat "$work/display")"
-export NO_AT_BRIDGE=1 GDK_BACKEND=x11
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11 GSETTINGS_BACKEND=memory
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 20 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
