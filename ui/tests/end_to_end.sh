@@ -157,12 +157,10 @@ actions=$(xprop -id "$progress" _NET_WM_ALLOWED_ACTIONS)
 [[ "$actions" != *MAXIMIZE* ]] || fail "the progress window can be maximised: $actions"
 xdotool windowminimize "$progress" 2> /dev/null || true
 sleep 1
-if window_shown "Processing..."; then
-  echo "the progress window stayed on the screen"
-else
-  # Too late to tell: the run may have ended meanwhile.
-  [ -e "$work/program/Converted/Mar23log.txt" ] || fail "the progress window could be minimised"
-fi
+# Iconic only while minimised; Normal again at once, or Withdrawn when the
+# run ended meanwhile.
+wm_state=$(xprop -id "$progress" WM_STATE 2> /dev/null || true)
+[[ "$wm_state" != *Iconic* ]] || fail "the progress window could be minimised"
 wait_for 120 "the progress window to go" window_gone "Processing..."
 sleep 1
 window_gone wd2brevlo || fail "a message box followed a clean run"
