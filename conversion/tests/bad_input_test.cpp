@@ -38,7 +38,7 @@ Converted Convert(const std::string& main, const std::string& vantage = {},
   s.DecimalSep = ".";
   s.ConvertedFolder = "/out/";
   s.WDfilename = "/wd/12013lg.txt";
-  s.TempUnit = fahrenheit ? 1 : 0;
+  s.TempUnit = fahrenheit ? TemperatureUnit::Fahrenheit : TemperatureUnit::Celsius;
   s.DeriveDecimalPlaces();
   NullProgressSink sink;
   const std::vector<FileSummary> summaries = converter.RunConversion(sink);

@@ -331,7 +331,7 @@ TEST(GeneratedFolders, EveryLineIsWrittenOnceOrItsFailureIsLogged) {
     s.ListSep = ",";
     s.DecimalSep = ".";
     s.ConvertedFolder = "/out/";
-    s.TempUnit = 1;  // °F from a US source: temperatures as read
+    s.TempUnit = TemperatureUnit::Fahrenheit;  // °F from a US source: temperatures as read
     s.AllFiles = true;
     s.WDfilename = "/wd/x";
     s.DeriveDecimalPlaces();
