@@ -13,8 +13,10 @@
 
 #include "conversion/converter.h"
 #include "conversion/locale_values.h"
+#include "conversion/main_log_name.h"
 #include "conversion/source_units.h"
 #include "platform/locale.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -77,17 +79,6 @@ std::string IsoText(const Timestamp& t) {
 const char* UnitsName(SourceUnitSystem units) {
   return units == SourceUnitSystem::US ? "US units (mph, inHg, F, in)"
                                        : "metric units (kts, mb, C, mm)";
-}
-
-// A main log's name: the month in one or two digits, the four-digit year and
-// "lg.txt".
-bool LooksLikeMainLogName(const std::string& name) {
-  if (name.size() != 11 && name.size() != 12) return false;
-  const std::size_t digits = name.size() - 6;
-  for (std::size_t i = 0; i < digits; ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-  }
-  return platform::MatchesMask(name.substr(digits), "lg.txt");
 }
 
 std::string WithClosingSeparator(std::string path) {
@@ -194,9 +185,8 @@ void AddOptions(CLI::App& app, Options& o) {
 // Overrides a separator; an override must be one character.
 void OverrideSeparator(std::string& target, const std::string& value, const char* option) {
   if (value.empty()) return;
-  std::size_t count = 0;
-  for (char c : value) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (count != 1) throw CLI::ValidationError(option, "must be exactly one character");
+  if (platform::Utf8Length(value) != 1)
+    throw CLI::ValidationError(option, "must be exactly one character");
   target = value;
 }
 
@@ -243,7 +233,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return kExitFailed;
   }
   const std::string name = platform::FileNameOf(mainLog);
-  if (!o.all && !LooksLikeMainLogName(name)) {
+  if (!o.all && !IsMainLogName(name)) {
     err << "wd2brevlo-cli: error: \"" << name
         << "\" is not a Weather Display main log: its name must be the month and the "
            "four-digit year followed by lg.txt, such as 12013lg.txt\n";

@@ -9,6 +9,8 @@
 #include "conversion/errors.h"
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
+#include "conversion/main_log_name.h"
+#include "conversion/numbers.h"
 #include "conversion/units.h"
 #include "conversion/writers.h"
 #include "platform/text_encoding.h"
@@ -26,25 +28,6 @@ SplitPath Split(const std::string& path) {
 }
 
 using platform::JoinPath;
-
-// Characters first..last (counted from 1) of a UTF-8 text, as many of them as
-// exist.
-std::string Characters(const std::string& text, std::size_t first, std::size_t last) {
-  std::string result;
-  std::size_t index = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++index;
-    if (index > last) break;
-    if (index >= first) result.push_back(text[i]);
-  }
-  return result;
-}
-
-std::size_t CharacterCount(const std::string& text) {
-  std::size_t count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
 
 std::string InvalidDateMessage(const Timestamp& t, const UserLocaleFormat& locale) {
   const std::string& d = locale.dateSeparator;
@@ -219,19 +202,11 @@ void FileConversion::Log(const std::string& name, std::int32_t line, const std::
 void FileConversion::Prepare(const std::string& Filename) {
   path_ = Split(Filename);
   summary_.name = path_.name;
-  const std::string& name = path_.name;
-  std::string filemonthyear;
-  if (CharacterCount(name) == 12) {
-    fileyear_ = ReadInteger(Characters(name, 3, 6));
-    filemonth_ = ReadInteger(Characters(name, 1, 2));
-    filemonthyear = Characters(name, 1, 6);
-  } else {
-    fileyear_ = ReadInteger(Characters(name, 2, 5));
-    filemonth_ = ReadInteger(Characters(name, 1, 1));
-    filemonthyear = Characters(name, 1, 5);
-  }
-  indoorlog_ = JoinPath(path_.folder, filemonthyear + "indoorlog.txt");
-  vantagelog_ = JoinPath(path_.folder, filemonthyear + "vantagelog.txt");
+  const MainLogName name = ReadMainLogName(path_.name);
+  fileyear_ = name.year;
+  filemonth_ = name.month;
+  indoorlog_ = JoinPath(path_.folder, name.monthYear + "indoorlog.txt");
+  vantagelog_ = JoinPath(path_.folder, name.monthYear + "vantagelog.txt");
   indoorlogexists_ = files_.FileExists(indoorlog_);
   vantagelogexists_ = files_.FileExists(vantagelog_);
 
@@ -323,8 +298,8 @@ void FileConversion::ConvertLines() {
   AppendFormedLines();
 }
 
-// DoLogfile and DoExtraLogfile, in two steps: forming the lines of the
-// reading in hand, and appending them with those formed before.
+// Forms the lines of the reading in hand; they are appended with those
+// formed before it.
 void FileConversion::FormLines() {
   const WriterContext context{files_, s_, r_, c_.userLocale};
   FormedLines& formed = formed_[formedCount_++];
@@ -504,4 +479,10 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
     if (platform::MatchesMask(name, "*lg.txt")) convert(JoinPath(selected.folder, name), name);
   }
   return summaries;
+}
+
+std::string ConvertedFolderBeside(const std::string& executablePath) {
+  std::size_t cut = executablePath.size();
+  while (cut > 0 && !platform::IsPathSeparator(executablePath[cut - 1])) --cut;
+  return executablePath.substr(0, cut) + "Converted" + platform::kPathSeparator;
 }

@@ -4,6 +4,7 @@
 
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
+#include "conversion/numbers.h"
 
 namespace {
 // Sea-level pressures on Earth lie within these bounds in either unit.

@@ -26,6 +26,7 @@
 
 #include "conversion/converter.h"
 #include "conversion/fields.h"
+#include "conversion/numbers.h"
 #include "fuzz_check.h"
 #include "platform/testing/memory_file_system.h"
 

@@ -390,4 +390,11 @@ TEST_F(ConverterFiles, LinesWrittenWhileAnotherProgramHoldsTheLogAreReported) {
 }
 #endif
 
+TEST(ConvertedFolderBeside, IsTheExecutablesFolderWithConverted) {
+  const std::string sep(1, platform::kPathSeparator);
+  EXPECT_EQ(ConvertedFolderBeside("/opt/wd/wd2brevlo"), "/opt/wd/Converted" + sep);
+  EXPECT_EQ(ConvertedFolderBeside("wd2brevlo"), "Converted" + sep);
+  EXPECT_EQ(ConvertedFolderBeside("/wd2brevlo"), "/Converted" + sep);
+}
+
 }  // namespace
