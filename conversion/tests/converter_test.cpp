@@ -47,11 +47,7 @@ class ConverterFiles : public ::testing::Test {
  protected:
   ConverterFiles() : converter(files) {
     folder.MakeFolder("Converted");
-    ConversionSettings& s = converter.settings;
-    s.ListSep = ",";
-    s.DecimalSep = ".";
-    s.ConvertedFolder = folder / "Converted/";
-    s.DeriveDecimalPlaces();
+    SetUpRun(converter.settings, folder / "Converted/");
   }
 
   std::vector<FileSummary> Run(const std::string& mainLog) {

@@ -111,3 +111,12 @@ std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp, const std:
   const std::optional<std::string> formFailure = FormExtraLogLine(line, timestamp, context);
   return AppendFormedLine(Filename, context.files, line, formFailure);
 }
+
+void SetUpRun(ConversionSettings& s, const std::string& convertedFolder,
+              const std::string& mainLog) {
+  s.ListSep = ",";
+  s.DecimalSep = ".";
+  s.ConvertedFolder = convertedFolder;
+  s.WDfilename = mainLog;
+  s.DeriveDecimalPlaces();
+}

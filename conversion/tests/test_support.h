@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/progress_sink.h"
+#include "conversion/settings.h"
 #include "conversion/writers.h"
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
@@ -40,6 +41,12 @@ class RecordingSink : public ProgressSink {
 
   std::vector<std::string> calls;
 };
+
+// Prepares a run as most tests want it: "," between output fields and "."
+// in numbers, output into convertedFolder (ending in a separator), mainLog
+// selected, and the decimal places of the units already set.
+void SetUpRun(ConversionSettings& s, const std::string& convertedFolder,
+              const std::string& mainLog = {});
 
 // The header line of a main log, with its CR LF.
 extern const char* const kHeader;
