@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kVersion = "1.3.0";
 
 // Progress on one terminal line, rewritten in place.
 class TerminalProgress final : public ProgressSink {
@@ -196,7 +195,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
            bool showProgress, platform::FileSystem& files) {
   CLI::App app{"Converts Weather Display monthly logs into Brevlo monthly and extra logs.",
                "wd2brevlo-cli"};
-  app.set_version_flag("--version", std::string("wd2brevlo-cli ") + kVersion);
+  app.set_version_flag("--version", "wd2brevlo-cli " WD2BREVLO_VERSION);
   // The same options everywhere; on Windows "/" would otherwise start an
   // option, and a path such as /data/12013lg.txt would be taken for one.
   app.allow_windows_style_options(false);

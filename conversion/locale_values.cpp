@@ -22,8 +22,10 @@ UserLocaleFormat MakeUserLocaleFormat(const platform::LocaleInfo& user) {
 }
 
 void ApplySystemSeparators(ConversionSettings& settings, const platform::LocaleInfo& system) {
-  settings.ListSep = ",";
-  settings.DecimalSep = ".";
+  // Whole strings assigned, not literals: GCC 12 warns (-Wrestrict) about a
+  // literal assigned to a string here, wrongly.
+  settings.ListSep = std::string(",");
+  settings.DecimalSep = std::string(".");
   TakeSeparator(settings.ListSep, system.listSeparator);
   TakeSeparator(settings.DecimalSep, system.decimalSeparator);
 }

@@ -203,7 +203,7 @@ TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
 TEST_F(Cli, VersionAndHelp) {
   Result r = Run({"--version"});
   EXPECT_EQ(r.status, kExitOk);
-  EXPECT_NE(r.out.find("wd2brevlo-cli 1.3.0"), std::string::npos);
+  EXPECT_NE(r.out.find("wd2brevlo-cli " WD2BREVLO_VERSION "\n"), std::string::npos);
   r = Run({"--help"});
   EXPECT_EQ(r.status, kExitOk);
   for (const char* option : {"--source us|metric|auto ", "--wind ms|mph|kmh|kts ", "--temp c|f ",
