@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // Progress on one terminal line, rewritten in place.
 class TerminalProgress final : public ProgressSink {
  public:
@@ -85,8 +84,7 @@ std::string WithClosingSeparator(std::string path) {
   return path;
 }
 
-// The words of the unit options, each with the choice it stands for. The
-// first of each table is the default.
+// The words of the unit options, each with the choice it stands for.
 template <typename Unit>
 struct UnitWord {
   std::string_view word;
@@ -122,21 +120,22 @@ const UnitWord<Unit>* FindWord(std::span<const UnitWord<Unit>> words, std::strin
   return nullptr;
 }
 
-// An option that takes one of the words and sets target to its unit. The
-// help shows the words, such as "--wind ms|mph|kmh|kts".
+// An option that takes one of the words and sets target to its unit; what
+// target holds beforehand is the default. The help shows the words, such as
+// "--wind ms|mph|kmh|kts".
 template <typename Unit, std::size_t N>
 void AddUnitOption(CLI::App& app, const std::string& name, Unit& target,
                    const UnitWord<Unit> (&table)[N], const std::string& what) {
   const std::span<const UnitWord<Unit>> words(table);
-  std::string choices;
+  std::string choices, byDefault;
   for (const UnitWord<Unit>& entry : words) {
     if (!choices.empty()) choices += '|';
     choices += entry.word;
+    if (entry.unit == target) byDefault = entry.word;
   }
-  target = words.front().unit;
   app.add_option_function<std::string>(
          name, [&target, words](const std::string& text) { target = FindWord(words, text)->unit; },
-         what + " (default " + std::string(words.front().word) + ")")
+         what + " (default " + byDefault + ")")
       ->type_name(choices)
       ->check(CLI::Validator(
           [words, choices](std::string& text) -> std::string {
@@ -148,11 +147,11 @@ void AddUnitOption(CLI::App& app, const std::string& name, Unit& target,
 
 struct Options {
   bool all = false;
-  SourceChoice source;
-  WindSpeedUnit wind{};
-  TemperatureUnit temp{};
-  PressureUnit pressure{};
-  RainfallUnit rain{};
+  SourceChoice source = SourceUnitSystem::US;
+  WindSpeedUnit wind = WindSpeedUnit::MetresPerSecond;
+  TemperatureUnit temp = TemperatureUnit::Celsius;
+  PressureUnit pressure = PressureUnit::Millibars;
+  RainfallUnit rain = RainfallUnit::Millimetres;
   std::string output = "Converted";
   std::string locale;
   std::string listSep, decimalSep, dateSep, timeSep;
