@@ -2,6 +2,7 @@
 // items: the item index a group reports selects the entry at that index.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "conversion/settings.h"
@@ -26,6 +27,12 @@ inline constexpr std::array kSourceItems = {SourceUnitSystem::US, SourceUnitSyst
 template <typename Unit, std::size_t N>
 Unit UnitOfItem(const std::array<Unit, N>& items, int selection) {
   return items.at(static_cast<std::size_t>(selection));
+}
+
+// The item index of unit in items: the inverse of UnitOfItem.
+template <typename Unit, std::size_t N>
+int ItemOfUnit(const std::array<Unit, N>& items, Unit unit) {
+  return static_cast<int>(std::find(items.begin(), items.end(), unit) - items.begin());
 }
 
 }  // namespace ui
