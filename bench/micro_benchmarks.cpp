@@ -8,6 +8,7 @@
 
 #include "conversion/fields.h"
 #include "conversion/format.h"
+#include "conversion/numbers.h"
 #include "conversion/settings.h"
 #include "conversion/writers.h"
 #include "platform/files.h"

@@ -2,19 +2,23 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "conversion/converter.h"
 #include "conversion/locale_values.h"
+#include "conversion/main_log_name.h"
 #include "conversion/source_units.h"
 #include "platform/locale.h"
+#include "platform/text_encoding.h"
 
 namespace {
-
-constexpr const char* kVersion = "1.3.0";
 
 // Progress on one terminal line, rewritten in place.
 class TerminalProgress final : public ProgressSink {
@@ -70,19 +74,9 @@ std::string IsoText(const Timestamp& t) {
   return text;
 }
 
-const char* UnitsName(std::int32_t wdunits) {
-  return wdunits == 0 ? "US units (mph, inHg, F, in)" : "metric units (kts, mb, C, mm)";
-}
-
-// A main log's name: the month in one or two digits, the four-digit year and
-// "lg.txt".
-bool LooksLikeMainLogName(const std::string& name) {
-  if (name.size() != 11 && name.size() != 12) return false;
-  const std::size_t digits = name.size() - 6;
-  for (std::size_t i = 0; i < digits; ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-  }
-  return platform::MatchesMask(name.substr(digits), "lg.txt");
+const char* UnitsName(SourceUnitSystem units) {
+  return units == SourceUnitSystem::US ? "US units (mph, inHg, F, in)"
+                                       : "metric units (kts, mb, C, mm)";
 }
 
 std::string WithClosingSeparator(std::string path) {
@@ -90,10 +84,74 @@ std::string WithClosingSeparator(std::string path) {
   return path;
 }
 
+// The words of the unit options, each with the choice it stands for.
+template <typename Unit>
+struct UnitWord {
+  std::string_view word;
+  Unit unit;
+};
+// No source unit system: "auto", telling it from each file's pressures.
+using SourceChoice = std::optional<SourceUnitSystem>;
+constexpr UnitWord<SourceChoice> kSourceWords[] = {
+    {"us", SourceUnitSystem::US}, {"metric", SourceUnitSystem::Metric}, {"auto", std::nullopt}};
+constexpr UnitWord<WindSpeedUnit> kWindWords[] = {{"ms", WindSpeedUnit::MetresPerSecond},
+                                                  {"mph", WindSpeedUnit::MilesPerHour},
+                                                  {"kmh", WindSpeedUnit::KilometresPerHour},
+                                                  {"kts", WindSpeedUnit::Knots}};
+constexpr UnitWord<TemperatureUnit> kTempWords[] = {{"c", TemperatureUnit::Celsius},
+                                                    {"f", TemperatureUnit::Fahrenheit}};
+constexpr UnitWord<PressureUnit> kPressureWords[] = {{"mb", PressureUnit::Millibars},
+                                                     {"hpa", PressureUnit::Hectopascals},
+                                                     {"in", PressureUnit::InchesOfMercury}};
+constexpr UnitWord<RainfallUnit> kRainWords[] = {{"mm", RainfallUnit::Millimetres},
+                                                 {"in", RainfallUnit::Inches}};
+
+// The entry of words whose word is text, in any case; nothing for none.
+template <typename Unit>
+const UnitWord<Unit>* FindWord(std::span<const UnitWord<Unit>> words, std::string_view text) {
+  for (const UnitWord<Unit>& entry : words) {
+    if (std::ranges::equal(entry.word, text, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// An option that takes one of the words and sets target to its unit; what
+// target holds beforehand is the default. The help shows the words, such as
+// "--wind ms|mph|kmh|kts".
+template <typename Unit, std::size_t N>
+void AddUnitOption(CLI::App& app, const std::string& name, Unit& target,
+                   const UnitWord<Unit> (&table)[N], const std::string& what) {
+  const std::span<const UnitWord<Unit>> words(table);
+  std::string choices, byDefault;
+  for (const UnitWord<Unit>& entry : words) {
+    if (!choices.empty()) choices += '|';
+    choices += entry.word;
+    if (entry.unit == target) byDefault = entry.word;
+  }
+  app.add_option_function<std::string>(
+         name, [&target, words](const std::string& text) { target = FindWord(words, text)->unit; },
+         what + " (default " + byDefault + ")")
+      ->type_name(choices)
+      ->check(CLI::Validator(
+          [words, choices](std::string& text) -> std::string {
+            if (FindWord(words, text)) return {};
+            return "\"" + text + "\" is not one of " + choices;
+          },
+          ""));
+}
+
 struct Options {
   bool all = false;
-  std::string source = "us";
-  int wind = 0, temp = 0, pressure = 0, rain = 0;
+  SourceChoice source = SourceUnitSystem::US;
+  WindSpeedUnit wind = WindSpeedUnit::MetresPerSecond;
+  TemperatureUnit temp = TemperatureUnit::Celsius;
+  PressureUnit pressure = PressureUnit::Millibars;
+  RainfallUnit rain = RainfallUnit::Millimetres;
   std::string output = "Converted";
   std::string locale;
   std::string listSep, decimalSep, dateSep, timeSep;
@@ -103,25 +161,11 @@ struct Options {
 
 void AddOptions(CLI::App& app, Options& o) {
   app.add_flag("--all", o.all, "Convert every main log (*lg.txt) in MAIN_LOG's folder");
-  app.add_option("--source", o.source, "Unit system of the Weather Display logs")
-      ->check(CLI::IsMember({"us", "metric", "auto"}))
-      ->default_str("us");
-  const std::map<std::string, int> wind{{"ms", 0}, {"mph", 1}, {"kmh", 2}, {"kts", 3}};
-  const std::map<std::string, int> temp{{"c", 0}, {"f", 1}};
-  const std::map<std::string, int> pressure{{"mb", 0}, {"hpa", 1}, {"in", 2}};
-  const std::map<std::string, int> rain{{"mm", 0}, {"in", 1}};
-  app.add_option("--wind", o.wind, "Wind unit: ms, mph, kmh or kts")
-      ->transform(CLI::CheckedTransformer(wind, CLI::ignore_case))
-      ->default_str("ms");
-  app.add_option("--temp", o.temp, "Temperature unit: c or f")
-      ->transform(CLI::CheckedTransformer(temp, CLI::ignore_case))
-      ->default_str("c");
-  app.add_option("--pressure", o.pressure, "Pressure unit: mb, hpa or in")
-      ->transform(CLI::CheckedTransformer(pressure, CLI::ignore_case))
-      ->default_str("mb");
-  app.add_option("--rain", o.rain, "Rain unit: mm or in")
-      ->transform(CLI::CheckedTransformer(rain, CLI::ignore_case))
-      ->default_str("mm");
+  AddUnitOption(app, "--source", o.source, kSourceWords, "Unit system of the Weather Display logs");
+  AddUnitOption(app, "--wind", o.wind, kWindWords, "Wind unit");
+  AddUnitOption(app, "--temp", o.temp, kTempWords, "Temperature unit");
+  AddUnitOption(app, "--pressure", o.pressure, kPressureWords, "Pressure unit");
+  AddUnitOption(app, "--rain", o.rain, kRainWords, "Rain unit");
   app.add_option("--output", o.output, "Output folder, created when missing")
       ->default_str("Converted");
   app.add_option("--locale", o.locale,
@@ -139,9 +183,8 @@ void AddOptions(CLI::App& app, Options& o) {
 // Overrides a separator; an override must be one character.
 void OverrideSeparator(std::string& target, const std::string& value, const char* option) {
   if (value.empty()) return;
-  std::size_t count = 0;
-  for (char c : value) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  if (count != 1) throw CLI::ValidationError(option, "must be exactly one character");
+  if (platform::Utf8Length(value) != 1)
+    throw CLI::ValidationError(option, "must be exactly one character");
   target = value;
 }
 
@@ -151,7 +194,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
            bool showProgress, platform::FileSystem& files) {
   CLI::App app{"Converts Weather Display monthly logs into Brevlo monthly and extra logs.",
                "wd2brevlo-cli"};
-  app.set_version_flag("--version", std::string("wd2brevlo-cli ") + kVersion);
+  app.set_version_flag("--version", "wd2brevlo-cli " WD2BREVLO_VERSION);
   // The same options everywhere; on Windows "/" would otherwise start an
   // option, and a path such as /data/12013lg.txt would be taken for one.
   app.allow_windows_style_options(false);
@@ -188,7 +231,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return kExitFailed;
   }
   const std::string name = platform::FileNameOf(mainLog);
-  if (!o.all && !LooksLikeMainLogName(name)) {
+  if (!o.all && !IsMainLogName(name)) {
     err << "wd2brevlo-cli: error: \"" << name
         << "\" is not a Weather Display main log: its name must be the month and the "
            "four-digit year followed by lg.txt, such as 12013lg.txt\n";
@@ -202,7 +245,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   s.TempUnit = o.temp;
   s.PressUnit = o.pressure;
   s.RainUnit = o.rain;
-  s.WDunits = o.source == "metric" ? 1 : 0;
+  s.WDunits = o.source.value_or(SourceUnitSystem::US);
   s.DeriveDecimalPlaces();
 
   const std::string output = platform::AbsolutePath(o.output);
@@ -225,9 +268,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   converter.beforeFile = [&](const std::string& path) {
     const std::string fileName = platform::FileNameOf(path);
     current = fileName;
-    const std::optional<std::int32_t> detected = DetectSourceUnits(files, path);
-    if (o.source == "auto") {
-      s.WDunits = detected.value_or(0);
+    const std::optional<SourceUnitSystem> detected = DetectSourceUnits(files, path);
+    if (!o.source) {
+      s.WDunits = detected.value_or(SourceUnitSystem::US);
       progress.Finish();
       if (detected) {
         if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
@@ -239,8 +282,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     } else if (detected && *detected != s.WDunits) {
       progress.Finish();
       err << "wd2brevlo-cli: warning: " << fileName << " looks like "
-          << (*detected == 0 ? "US data (pressure near 30 inHg); use --source us"
-                             : "metric data (pressure near 1000 mb); use --source metric")
+          << (*detected == SourceUnitSystem::US
+                  ? "US data (pressure near 30 inHg); use --source us"
+                  : "metric data (pressure near 1000 mb); use --source metric")
           << '\n';
     }
   };

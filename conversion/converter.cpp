@@ -9,6 +9,8 @@
 #include "conversion/errors.h"
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
+#include "conversion/main_log_name.h"
+#include "conversion/numbers.h"
 #include "conversion/units.h"
 #include "conversion/writers.h"
 #include "platform/text_encoding.h"
@@ -27,25 +29,6 @@ SplitPath Split(const std::string& path) {
 
 using platform::JoinPath;
 
-// Characters first..last (counted from 1) of a UTF-8 text, as many of them as
-// exist.
-std::string Characters(const std::string& text, std::size_t first, std::size_t last) {
-  std::string result;
-  std::size_t index = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++index;
-    if (index > last) break;
-    if (index >= first) result.push_back(text[i]);
-  }
-  return result;
-}
-
-std::size_t CharacterCount(const std::string& text) {
-  std::size_t count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
 std::string InvalidDateMessage(const Timestamp& t, const UserLocaleFormat& locale) {
   const std::string& d = locale.dateSeparator;
   const std::string& c = locale.timeSeparator;
@@ -54,15 +37,90 @@ std::string InvalidDateMessage(const Timestamp& t, const UserLocaleFormat& local
          locale.decimalSeparator + "0' is not a valid date and time";
 }
 
-// Source temperature to the output unit, for the dew point and the
-// companions' temperatures.
+// A source temperature in the output unit, for the dew point and the
+// companions' temperatures: converted only when the two units differ.
 double CompanionTemperature(double value, const ConversionSettings& s) {
-  const bool sourceF = s.WDunits == 0;
-  const bool outputF = s.TempUnit != 0;
+  const bool sourceF = s.WDunits == SourceUnitSystem::US;
+  const bool outputF = s.TempUnit == TemperatureUnit::Fahrenheit;
   if (sourceF && !outputF) return FtoC(NarrowToFloat(value));
   if (!sourceF && outputF) return CtoF(NarrowToFloat(value));
   return value;
 }
+
+// A main-log value in every unit its quantity can be written in. Every unit
+// is computed whichever one is written, so that a value too large for any
+// of them fails its line whatever the chosen unit.
+struct WindSpeeds {
+  float ms, mph, kmh, kts;
+
+  float In(WindSpeedUnit unit) const {
+    switch (unit) {
+      case WindSpeedUnit::MetresPerSecond:
+        return ms;
+      case WindSpeedUnit::MilesPerHour:
+        return mph;
+      case WindSpeedUnit::KilometresPerHour:
+        return kmh;
+      case WindSpeedUnit::Knots:
+        break;
+    }
+    return kts;
+  }
+};
+
+struct Temperatures {
+  float c, f;
+  float In(TemperatureUnit unit) const { return unit == TemperatureUnit::Celsius ? c : f; }
+};
+
+struct Pressures {
+  float mb, inHg;
+  float In(PressureUnit unit) const { return unit == PressureUnit::InchesOfMercury ? inHg : mb; }
+};
+
+struct Rainfalls {
+  float mm, in;
+  float In(RainfallUnit unit) const { return unit == RainfallUnit::Millimetres ? mm : in; }
+};
+
+WindSpeeds WindFrom(float value, SourceUnitSystem source) {
+  if (source == SourceUnitSystem::US) {
+    return {.ms = MPHtoMS(value), .mph = value, .kmh = MPHtoKPH(value), .kts = MPHtoKTS(value)};
+  }
+  return {.ms = KTStoMS(value), .mph = KTStoMPH(value), .kmh = KTStoKPH(value), .kts = value};
+}
+
+Temperatures TemperatureFrom(float value, SourceUnitSystem source) {
+  if (source == SourceUnitSystem::US) return {.c = FtoC(value), .f = value};
+  return {.c = value, .f = CtoF(value)};
+}
+
+Pressures PressureFrom(float value, SourceUnitSystem source) {
+  if (source == SourceUnitSystem::US) return {.mb = INtoMB(value), .inHg = value};
+  return {.mb = value, .inHg = NarrowToFloat(MBToIn(value))};
+}
+
+Rainfalls RainFrom(float value, SourceUnitSystem source) {
+  if (source == SourceUnitSystem::US) return {.mm = InToMm(value), .in = value};
+  return {.mm = value, .in = NarrowToFloat(TWxUtils::MmToIn(value))};
+}
+
+// A temperature the converter computes in °C (wind chill, apparent
+// temperature), in the chosen unit. Converted only for °F.
+float DerivedTemperatureIn(float celsius, TemperatureUnit unit) {
+  if (unit == TemperatureUnit::Celsius) return celsius;
+  return NarrowToFloat(TWxUtils::CToF(celsius));
+}
+
+// The values of a main-log line as read, in the source units, but for the
+// time stamp.
+struct MainLineValues {
+  float temp = 0;
+  std::int32_t humidity = 0;
+  double dewpoint = 0;
+  float press = 0, wind = 0, gust = 0;
+  float rain = 0, raintotal = 0, heat = 0;
+};
 
 // The conversion of one main log with its companions.
 class FileConversion {
@@ -75,7 +133,21 @@ class FileConversion {
  private:
   void Prepare(const std::string& Filename);
   void ConvertLines();
+  // The main line: its time stamp and values read in the source units, converted into every unit,
+  // stored in the chosen ones.
+  struct ConvertedValues {
+    WindSpeeds wind, gust;
+    Pressures press;
+    Temperatures temp, heat;
+    Rainfalls rain, raintotal;
+    // Computed from the above, in °C; the dew point in the chosen unit.
+    float chillC = 0, apptempC = 0;
+    double dewpoint = 0;
+  };
   void ConvertMainLine();
+  MainLineValues ReadMainLine();
+  ConvertedValues ConvertedMainLine(const MainLineValues& v) const;
+  void StoreMainLine(const ConvertedValues& v);
   void ConvertIndoorLine();
   void ConvertVantageLine();
   void FormLines();
@@ -130,19 +202,11 @@ void FileConversion::Log(const std::string& name, std::int32_t line, const std::
 void FileConversion::Prepare(const std::string& Filename) {
   path_ = Split(Filename);
   summary_.name = path_.name;
-  const std::string& name = path_.name;
-  std::string filemonthyear;
-  if (CharacterCount(name) == 12) {
-    fileyear_ = ReadInteger(Characters(name, 3, 6));
-    filemonth_ = ReadInteger(Characters(name, 1, 2));
-    filemonthyear = Characters(name, 1, 6);
-  } else {
-    fileyear_ = ReadInteger(Characters(name, 2, 5));
-    filemonth_ = ReadInteger(Characters(name, 1, 1));
-    filemonthyear = Characters(name, 1, 5);
-  }
-  indoorlog_ = JoinPath(path_.folder, filemonthyear + "indoorlog.txt");
-  vantagelog_ = JoinPath(path_.folder, filemonthyear + "vantagelog.txt");
+  const MainLogName name = ReadMainLogName(path_.name);
+  fileyear_ = name.year;
+  filemonth_ = name.month;
+  indoorlog_ = JoinPath(path_.folder, name.monthYear + "indoorlog.txt");
+  vantagelog_ = JoinPath(path_.folder, name.monthYear + "vantagelog.txt");
   indoorlogexists_ = files_.FileExists(indoorlog_);
   vantagelogexists_ = files_.FileExists(vantagelog_);
 
@@ -234,8 +298,8 @@ void FileConversion::ConvertLines() {
   AppendFormedLines();
 }
 
-// DoLogfile and DoExtraLogfile, in two steps: forming the lines of the
-// reading in hand, and appending them with those formed before.
+// Forms the lines of the reading in hand; they are appended with those
+// formed before it.
 void FileConversion::FormLines() {
   const WriterContext context{files_, s_, r_, c_.userLocale};
   FormedLines& formed = formed_[formedCount_++];
@@ -268,106 +332,63 @@ void FileConversion::AppendFormedLines() {
 }
 
 void FileConversion::ConvertMainLine() {
-  const std::string& sep = s_.DecimalSep;
   r_.RainToday = 0;
   r_.ETvalue = 0;
+  StoreMainLine(ConvertedMainLine(ReadMainLine()));
+}
 
-  const std::int32_t daynum = ReadIntegerField(fields_, 0);
-  const std::int32_t entryhour = ReadIntegerField(fields_, 3);
-  const std::int32_t entryminute = ReadIntegerField(fields_, 4);
-  timestamp_ = Timestamp{fileyear_, filemonth_, daynum, entryhour, entryminute};
+MainLineValues FileConversion::ReadMainLine() {
+  const std::string& sep = s_.DecimalSep;
+  MainLineValues v;
+  timestamp_ = Timestamp{fileyear_, filemonth_, ReadIntegerField(fields_, 0),
+                         ReadIntegerField(fields_, 3), ReadIntegerField(fields_, 4)};
   if (!IsValidTimestamp(timestamp_)) {
     throw ConversionError(InvalidDateMessage(timestamp_, c_.userLocale));
   }
-
-  const float tempvalue = ReadSingleField(fields_, 5, sep);
-  r_.humidity = ReadIntegerField(fields_, 6);
-  const double dewpointvalue = ReadNumberField(fields_, 7, sep);
+  v.temp = ReadSingleField(fields_, 5, sep);
+  // Stored as soon as read, as the bearing below.
+  v.humidity = r_.humidity = ReadIntegerField(fields_, 6);
+  v.dewpoint = ReadNumberField(fields_, 7, sep);
   // Held in 64 bits but written in 32: beyond the float range it fails with
   // its field's message, as every other number field does.
-  if (std::isinf(static_cast<float>(dewpointvalue))) (void)ReadSingleField(fields_, 7, sep);
-  const float pressvalue = ReadSingleField(fields_, 8, sep);
-  const float windvalue = ReadSingleField(fields_, 9, sep);
-  const float gustvalue = ReadSingleField(fields_, 10, sep);
+  if (std::isinf(static_cast<float>(v.dewpoint))) (void)ReadSingleField(fields_, 7, sep);
+  v.press = ReadSingleField(fields_, 8, sep);
+  v.wind = ReadSingleField(fields_, 9, sep);
+  v.gust = ReadSingleField(fields_, 10, sep);
   r_.Bearing = ReadIntegerField(fields_, 11);
-  const float rainvalue = ReadSingleField(fields_, 13, sep);
-  const float raintotalvalue = ReadSingleField(fields_, 15, sep);
-  const float heatvalue = ReadSingleField(fields_, 16, sep);
+  v.rain = ReadSingleField(fields_, 13, sep);
+  v.raintotal = ReadSingleField(fields_, 15, sep);
+  v.heat = ReadSingleField(fields_, 16, sep);
+  return v;
+}
 
-  float windMPH, gustMPH, windKPH, gustKPH, windMS, gustMS, windKTS, gustKTS;
-  float pressIN, pressMB, TempF, heatF, TempC, heatC;
-  float rainIN, raintotalIN, rainMM, raintotalMM;
-  if (s_.WDunits == 0) {
-    windMPH = windvalue;
-    gustMPH = gustvalue;
-    windKPH = MPHtoKPH(windvalue);
-    gustKPH = MPHtoKPH(gustvalue);
-    windMS = MPHtoMS(windvalue);
-    gustMS = MPHtoMS(gustvalue);
-    windKTS = MPHtoKTS(windvalue);
-    gustKTS = MPHtoKTS(gustvalue);
-    pressIN = pressvalue;
-    pressMB = INtoMB(pressvalue);
-    TempF = tempvalue;
-    heatF = heatvalue;
-    TempC = FtoC(tempvalue);
-    heatC = FtoC(heatvalue);
-    rainIN = rainvalue;
-    raintotalIN = raintotalvalue;
-    rainMM = InToMm(rainvalue);
-    raintotalMM = InToMm(raintotalvalue);
-  } else {
-    windMPH = KTStoMPH(windvalue);
-    gustMPH = KTStoMPH(gustvalue);
-    windKPH = KTStoKPH(windvalue);
-    gustKPH = KTStoKPH(gustvalue);
-    windMS = KTStoMS(windvalue);
-    gustMS = KTStoMS(gustvalue);
-    windKTS = windvalue;
-    gustKTS = gustvalue;
-    pressIN = NarrowToFloat(MBToIn(pressvalue));
-    pressMB = pressvalue;
-    TempF = CtoF(tempvalue);
-    heatF = CtoF(heatvalue);
-    TempC = tempvalue;
-    heatC = heatvalue;
-    rainIN = NarrowToFloat(TWxUtils::MmToIn(rainvalue));
-    raintotalIN = NarrowToFloat(TWxUtils::MmToIn(raintotalvalue));
-    rainMM = rainvalue;
-    raintotalMM = raintotalvalue;
-  }
+FileConversion::ConvertedValues FileConversion::ConvertedMainLine(const MainLineValues& v) const {
+  const SourceUnitSystem source = s_.WDunits;
+  ConvertedValues out{.wind = WindFrom(v.wind, source),
+                      .gust = WindFrom(v.gust, source),
+                      .press = PressureFrom(v.press, source),
+                      .temp = TemperatureFrom(v.temp, source),
+                      .heat = TemperatureFrom(v.heat, source),
+                      .rain = RainFrom(v.rain, source),
+                      .raintotal = RainFrom(v.raintotal, source)};
+  out.chillC = NarrowToFloat(TWxUtils::WindChill(out.temp.c, out.wind.kmh));
+  out.apptempC = NarrowToFloat(0.33 * double{ActualVapourPressure(out.temp.c, v.humidity)} +
+                               out.temp.c - 0.70 * out.wind.ms - 4.0);
+  out.dewpoint = CompanionTemperature(v.dewpoint, s_);
+  return out;
+}
 
-  const float chillC = NarrowToFloat(TWxUtils::WindChill(TempC, windKPH));
-  const float apptempC = NarrowToFloat(0.33 * double{ActualVapourPressure(TempC, r_.humidity)} +
-                                       TempC - 0.70 * windMS - 4.0);
-
-  switch (s_.WindUnit) {
-    case 0:
-      r_.speed = windMS;
-      r_.gust = gustMS;
-      break;
-    case 1:
-      r_.speed = windMPH;
-      r_.gust = gustMPH;
-      break;
-    case 2:
-      r_.speed = windKPH;
-      r_.gust = gustKPH;
-      break;
-    default:
-      r_.speed = windKTS;
-      r_.gust = gustKTS;
-      break;
-  }
-  const bool celsius = s_.TempUnit == 0;
-  r_.outsideTemp = celsius ? TempC : TempF;
-  r_.HeatIndex = celsius ? heatC : heatF;
-  r_.Dewpoint = CompanionTemperature(dewpointvalue, s_);
-  r_.Chill = celsius ? chillC : NarrowToFloat(TWxUtils::CToF(chillC));
-  r_.ApparentTemp = celsius ? apptempC : NarrowToFloat(TWxUtils::CToF(apptempC));
-  r_.slpress = s_.PressUnit == 2 ? pressIN : pressMB;
-  r_.RainToday = s_.RainUnit == 0 ? rainMM : rainIN;
-  r_.raintotal = s_.RainUnit == 0 ? raintotalMM : raintotalIN;
+void FileConversion::StoreMainLine(const ConvertedValues& v) {
+  r_.speed = v.wind.In(s_.WindUnit);
+  r_.gust = v.gust.In(s_.WindUnit);
+  r_.outsideTemp = v.temp.In(s_.TempUnit);
+  r_.HeatIndex = v.heat.In(s_.TempUnit);
+  r_.Dewpoint = v.dewpoint;
+  r_.Chill = DerivedTemperatureIn(v.chillC, s_.TempUnit);
+  r_.ApparentTemp = DerivedTemperatureIn(v.apptempC, s_.TempUnit);
+  r_.slpress = v.press.In(s_.PressUnit);
+  r_.RainToday = v.rain.In(s_.RainUnit);
+  r_.raintotal = v.raintotal.In(s_.RainUnit);
 }
 
 void FileConversion::ConvertIndoorLine() {
@@ -460,4 +481,10 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
     if (platform::MatchesMask(name, "*lg.txt")) convert(JoinPath(selected.folder, name), name);
   }
   return summaries;
+}
+
+std::string ConvertedFolderBeside(const std::string& executablePath) {
+  std::size_t cut = executablePath.size();
+  while (cut > 0 && !platform::IsPathSeparator(executablePath[cut - 1])) --cut;
+  return executablePath.substr(0, cut) + "Converted" + platform::kPathSeparator;
 }

@@ -77,3 +77,7 @@ class Converter {
 
 // The name of the error log in the output folder.
 inline constexpr const char* kErrorLogName = "errorlog.txt";
+
+// ConvertedFolder for an executable at executablePath: its folder followed
+// by "Converted" and a path separator.
+std::string ConvertedFolderBeside(const std::string& executablePath);

@@ -1,9 +1,7 @@
-// Splitting a source line into fields, and reading integers and numbers from
-// them with the messages that the error log records.
+// Splitting a source line into fields; numbers.h reads numbers from them.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,25 +41,3 @@ class FieldList {
   std::vector<Field> fields_;
   mutable std::vector<std::string> items_;  // at()'s copies
 };
-
-// Reads a whole number: an optional sign and decimal digits, or a "$", "x" or
-// "0x" prefix (either case) before hexadecimal digits. Throws ConversionError
-// "''text'' is not a valid integer value" for anything else or a value
-// outside the 32-bit range.
-std::int32_t ReadInteger(std::string_view text);
-
-// Reads a number: an optional sign, digits, optionally decimalSep and more
-// digits, optionally E or e, an optional sign and digits. Throws
-// ConversionError "'text' is not a valid floating point value" for anything
-// else, or for a value beyond the double range; a value too small for it
-// reads as zero.
-double ReadNumber(std::string_view text, std::string_view decimalSep);
-
-// ReadNumber narrowed to the nearest 32-bit float; a value beyond the float
-// range fails with the same message.
-float ReadSingle(std::string_view text, std::string_view decimalSep);
-
-// Field readers: the field's index check, then the reader above.
-std::int32_t ReadIntegerField(const FieldList& fields, std::size_t index);
-double ReadNumberField(const FieldList& fields, std::size_t index, std::string_view decimalSep);
-float ReadSingleField(const FieldList& fields, std::size_t index, std::string_view decimalSep);

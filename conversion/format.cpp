@@ -232,9 +232,12 @@ char* WriteText(char* p, std::string_view text) {
   return std::copy(text.begin(), text.end(), p);
 }
 
-// Steps 6 to 9: writes the scientific or the fixed form of the retained
-// digits at p, which has room for FixedTextRoom(decimalSep) bytes;
-// returns the end.
+// Writes the retained digits at p, which has room for
+// FixedTextRoom(decimalSep) bytes, and returns the end: the sign unless the
+// value rounded to zero; then the scientific form (first digit, separator
+// and the others, "E", the exponent padded to `digits` places for 1 to 4
+// decimals) when there are more integer digits than precision, else the
+// fixed form with exactly `digits` decimals, padded with zeros.
 char* WriteLayout(char* p, bool negative, const RoundedDigits& r, int precision, int digits,
                   std::string_view decimalSep) {
   const char* d = r.d;
@@ -317,7 +320,7 @@ char* WriteScaled(char* p, std::uint64_t scaled, int scaledLength, int digits,
   return end;
 }
 
-// The fixed form of v (step 8) when v.exponent <= precision and v times
+// The fixed form of v, as WriteLayout writes it, when v.exponent <= precision and v times
 // 10^digits fits in 64 bits: that integer, written with the separator
 // before its last `digits` digits. Returns the end, or nullptr (with
 // nothing written) when it does not fit.

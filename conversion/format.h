@@ -97,6 +97,9 @@ class QuantityFormat {
   std::string_view decimalSep_;
 };
 
+// One value's text in its quantity's form, as QuantityFormat appends it to
+// a line. The writers do not call these; they are the single-value form for
+// tests and tools.
 std::string PressFormat(float press, const ConversionSettings& s, const UserLocaleFormat& f);
 std::string WindFormat(float Wind, const ConversionSettings& s, const UserLocaleFormat& f);
 std::string RainFormat(float rain, const ConversionSettings& s, const UserLocaleFormat& f);

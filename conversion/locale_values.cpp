@@ -1,18 +1,11 @@
 #include "conversion/locale_values.h"
 
-#include "platform/files.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
-bool IsOneCharacter(const std::string& text) {
-  if (text.empty()) return false;
-  std::size_t count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count == 1;
-}
-
 void TakeSeparator(std::string& target, const std::string& value) {
-  if (IsOneCharacter(value)) target = value;
+  if (platform::Utf8Length(value) == 1) target = value;
 }
 
 }  // namespace
@@ -29,14 +22,10 @@ UserLocaleFormat MakeUserLocaleFormat(const platform::LocaleInfo& user) {
 }
 
 void ApplySystemSeparators(ConversionSettings& settings, const platform::LocaleInfo& system) {
-  settings.ListSep = ",";
-  settings.DecimalSep = ".";
+  // Whole strings assigned, not literals: GCC 12 warns (-Wrestrict) about a
+  // literal assigned to a string here, wrongly.
+  settings.ListSep = std::string(",");
+  settings.DecimalSep = std::string(".");
   TakeSeparator(settings.ListSep, system.listSeparator);
   TakeSeparator(settings.DecimalSep, system.decimalSeparator);
-}
-
-std::string ConvertedFolderBeside(const std::string& executablePath) {
-  std::size_t cut = executablePath.size();
-  while (cut > 0 && !platform::IsPathSeparator(executablePath[cut - 1])) --cut;
-  return executablePath.substr(0, cut) + "Converted" + platform::kPathSeparator;
 }

@@ -13,7 +13,3 @@ UserLocaleFormat MakeUserLocaleFormat(const platform::LocaleInfo& user);
 // Sets ListSep ("," by default) and DecimalSep ("." by default) from the
 // system default locale.
 void ApplySystemSeparators(ConversionSettings& settings, const platform::LocaleInfo& system);
-
-// ConvertedFolder for an executable at executablePath: its folder followed
-// by "Converted" and a path separator.
-std::string ConvertedFolderBeside(const std::string& executablePath);

@@ -9,11 +9,9 @@ constexpr std::array<std::int32_t, 2> kTempDPlace = {1, 1};
 constexpr std::array<std::int32_t, 3> kPressDPlace = {1, 1, 2};
 constexpr std::array<std::int32_t, 2> kRainDPlace = {1, 2};
 
-template <std::size_t N>
-std::int32_t Lookup(const std::array<std::int32_t, N>& table, std::int32_t index,
-                    std::int32_t fallbackIndex) {
-  const bool inRange = index >= 0 && static_cast<std::size_t>(index) < N;
-  return table[static_cast<std::size_t>(inRange ? index : fallbackIndex)];
+template <typename Unit, std::size_t N>
+std::int32_t Lookup(const std::array<std::int32_t, N>& table, Unit unit) {
+  return table.at(static_cast<std::size_t>(unit));
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -21,12 +19,10 @@ bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 }  // namespace
 
 void ConversionSettings::DeriveDecimalPlaces() {
-  // An unlisted selection counts as the unit it falls back to elsewhere:
-  // °F, inches of rain, millibars.
-  windDPlaces = Lookup(kWindDPlace, WindUnit, 0);
-  tempDPlaces = Lookup(kTempDPlace, TempUnit == 0 ? 0 : 1, 1);
-  pressDPlaces = Lookup(kPressDPlace, PressUnit == 2 ? 2 : 0, 0) + 1;
-  rainDPlaces = Lookup(kRainDPlace, RainUnit == 0 ? 0 : 1, 1);
+  windDPlaces = Lookup(kWindDPlace, WindUnit);
+  tempDPlaces = Lookup(kTempDPlace, TempUnit);
+  pressDPlaces = Lookup(kPressDPlace, PressUnit) + 1;
+  rainDPlaces = Lookup(kRainDPlace, RainUnit);
 }
 
 bool IsValidTimestamp(const Timestamp& t) {

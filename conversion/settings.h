@@ -21,15 +21,31 @@ class OneBasedArray {
   std::array<T, N> items_{};
 };
 
+// The unit system of a source log. The numbers are the ones the settings
+// have always stored, and index the decimal-place tables.
+enum class SourceUnitSystem : std::int32_t {
+  US = 0,      // mph, inHg, °F, in
+  Metric = 1,  // kts, mb, °C, mm
+};
+
+// The output units. Millibars and hectopascals are the same number; the two
+// stay apart because the user chose one of them.
+enum class WindSpeedUnit : std::int32_t {
+  MetresPerSecond = 0,
+  MilesPerHour = 1,
+  KilometresPerHour = 2,
+  Knots = 3,
+};
+enum class TemperatureUnit : std::int32_t { Celsius = 0, Fahrenheit = 1 };
+enum class PressureUnit : std::int32_t { Millibars = 0, Hectopascals = 1, InchesOfMercury = 2 };
+enum class RainfallUnit : std::int32_t { Millimetres = 0, Inches = 1 };
+
 struct ConversionSettings {
-  // Output units: wind 0 m/s, 1 mph, 2 km/h, 3 kts; temperature 0 °C, else °F;
-  // pressure 2 inHg, else mb (hPa is the same number); rain 0 mm, else inches.
-  std::int32_t WindUnit = 0;
-  std::int32_t TempUnit = 0;
-  std::int32_t PressUnit = 0;
-  std::int32_t RainUnit = 0;
-  // Source unit system: 0 US (mph, inHg, °F, in), else metric (kts, mb, °C, mm).
-  std::int32_t WDunits = 0;
+  WindSpeedUnit WindUnit = WindSpeedUnit::MetresPerSecond;
+  TemperatureUnit TempUnit = TemperatureUnit::Celsius;
+  PressureUnit PressUnit = PressureUnit::Millibars;
+  RainfallUnit RainUnit = RainfallUnit::Millimetres;
+  SourceUnitSystem WDunits = SourceUnitSystem::US;
   bool AllFiles = false;
   // Full path of the selected source main log.
   std::string WDfilename;

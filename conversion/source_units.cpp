@@ -4,6 +4,7 @@
 
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
+#include "conversion/numbers.h"
 
 namespace {
 // Sea-level pressures on Earth lie within these bounds in either unit.
@@ -12,8 +13,8 @@ constexpr double kMinMb = 850.0, kMaxMb = 1100.0;
 constexpr int kLinesLooked = 20;
 }  // namespace
 
-std::optional<std::int32_t> DetectSourceUnits(platform::FileSystem& files,
-                                              const std::string& path) {
+std::optional<SourceUnitSystem> DetectSourceUnits(platform::FileSystem& files,
+                                                  const std::string& path) {
   int inches = 0, millibars = 0;
   try {
     LineReader reader(files.OpenRead(path));
@@ -34,7 +35,7 @@ std::optional<std::int32_t> DetectSourceUnits(platform::FileSystem& files,
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (inches > millibars) return 0;
-  if (millibars > inches) return 1;
+  if (inches > millibars) return SourceUnitSystem::US;
+  if (millibars > inches) return SourceUnitSystem::Metric;
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "uWxUtils/uWxErrors.h"
+#include "uWxUtils/uWxUtils.h"
 
 namespace {
 
@@ -30,15 +31,16 @@ float MPHtoKTS(float speed) { return NarrowToFloat(double{speed} * 0.868976); }
 float KTStoKPH(float speed) { return NarrowToFloat(double{speed} * 1.852); }
 float KTStoMS(float speed) { return NarrowToFloat(double{speed} * 0.514444444); }
 float KTStoMPH(float speed) { return NarrowToFloat(double{speed} * 1.15077945); }
+// Not TWxUtils::InToHPa: that divides by 0.02953 (× 33.8638672...), which
+// would change the last written digit of some pressures.
 float INtoMB(float press) { return NarrowToFloat(double{press} * 33.8638866667); }
-double MBToIn(double value) { return uwx::Checked(value * 0.02953); }
-float FtoC(float temp) { return NarrowToFloat((double{temp} - 32) * 5 / 9); }
-float CtoF(float temp) { return NarrowToFloat(double{temp} * 9 / 5 + 32); }
-float InToMm(float value) { return NarrowToFloat(double{value} * 25.4); }
+double MBToIn(double value) { return TWxUtils::HPaToIn(value); }
+float FtoC(float temp) { return NarrowToFloat(TWxUtils::FToC(temp)); }
+float CtoF(float temp) { return NarrowToFloat(TWxUtils::CToF(temp)); }
+float InToMm(float value) { return NarrowToFloat(TWxUtils::InToMm(value)); }
 
 float SaturationVapourPressure(float TempC) {
-  const double t = TempC;
-  return NarrowToFloat(6.112 * uwx::Exp(uwx::Divide(17.62 * t, 243.12 + t)));
+  return NarrowToFloat(TWxUtils::SaturationVaporPressure(TempC, TVapAlgorithm::vaDavisVp));
 }
 
 float ActualVapourPressure(float TempC, std::int32_t humidity) {

@@ -22,8 +22,9 @@ float CtoF(float temp);       // temp × 9 ÷ 5 + 32
 float InToMm(float value);    // × 25.4
 
 // Saturation vapour pressure over water, hPa, for TempC in °C: the Magnus
-// form 6.112 × e^(17.62 T ÷ (243.12 + T)) (WMO constants). Throws
-// uwx::DivisionByZeroError at −243.12 °C.
+// form 6.112 × e^(17.62 T ÷ (243.12 + T)) (WMO constants) of
+// TWxUtils::SaturationVaporPressure. Throws uwx::DivisionByZeroError at
+// −243.12 °C.
 float SaturationVapourPressure(float TempC);
 
 // Actual vapour pressure, hPa: SaturationVapourPressure × humidity ÷ 100.

@@ -202,20 +202,6 @@ namespace {
 
 std::string MessageOf(const std::exception& error) { return error.what(); }
 
-// Whether text is plain ASCII, looked at eight bytes at a time.
-bool IsAscii(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  std::uint64_t high = 0;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    high |= word;
-  }
-  for (; p != end; ++p) high |= static_cast<unsigned char>(*p);
-  return (high & 0x8080808080808080) == 0;
-}
-
 }  // namespace
 
 namespace {
@@ -270,7 +256,7 @@ std::optional<std::string> AppendFormedLine(const std::string& Filename,
     std::string encoded;
     std::string_view bytes = line;
     try {
-      if (!IsAscii(line)) {
+      if (!platform::IsAscii(line)) {
         encoded = platform::EncodeForOutput(line);
         bytes = encoded;
       }
@@ -293,18 +279,4 @@ std::optional<std::string> AppendFormedLine(const std::string& Filename,
     note(error);
   }
   return failure;
-}
-
-std::optional<std::string> DoLogfile(const Timestamp& timestamp, const std::string& Filename,
-                                     const WriterContext& context) {
-  std::string line;
-  const std::optional<std::string> formFailure = FormLogLine(line, timestamp, context);
-  return AppendFormedLine(Filename, context.files, line, formFailure);
-}
-
-std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp, const std::string& Filename,
-                                          const WriterContext& context) {
-  std::string line;
-  const std::optional<std::string> formFailure = FormExtraLogLine(line, timestamp, context);
-  return AppendFormedLine(Filename, context.files, line, formFailure);
 }

@@ -34,20 +34,9 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
 // each followed by ListSep.
 void AppendExtraLogLine(std::string& out, const Timestamp& timestamp, const WriterContext& context);
 
-// Append one line, with CR LF, to Filename: open (or create), fields, line
-// end, close, each stage guarded on its own so that a failure ends only its
-// stage. Nothing is thrown; the result is the message of the first failure,
-// or nothing when the whole line was written.
-[[nodiscard]] std::optional<std::string> DoLogfile(const Timestamp& timestamp,
-                                                   const std::string& Filename,
-                                                   const WriterContext& context);
-[[nodiscard]] std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp,
-                                                        const std::string& Filename,
-                                                        const WriterContext& context);
-
-// DoLogfile and DoExtraLogfile in two steps, for a caller that forms both
-// lines of a reading before appending either, with reused buffers. Forming
-// writes nothing and changes nothing but line, so it may come first.
+// A line reaches its file in two steps, so that the converter can form the
+// lines of several readings before appending any, with reused buffers.
+// Forming writes nothing and changes nothing but line, so it may come first.
 //
 // Forms the line into line, replacing what it held; returns the message of
 // the failure that cut it short (line then holds the fields before it, each
@@ -56,9 +45,11 @@ std::optional<std::string> FormLogLine(std::string& line, const Timestamp& times
                                        const WriterContext& context);
 std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& timestamp,
                                             const WriterContext& context);
-// Appends a formed line as DoLogfile does: open (or create), the fields and
-// the line end, close, each stage guarded on its own, formFailure standing
-// for a failure of the fields. Returns the first failure's message.
+// Appends a formed line, with CR LF, to Filename: open (or create), the
+// fields and the line end, close, each stage guarded on its own so that a
+// failure ends only its stage, formFailure standing for a failure of the
+// fields. Nothing is thrown; the result is the message of the first
+// failure, or nothing when the whole line was written.
 [[nodiscard]] std::optional<std::string> AppendFormedLine(
     const std::string& Filename, platform::FileSystem& files, std::string_view line,
     const std::optional<std::string>& formFailure);

@@ -14,6 +14,7 @@
 
 #include "conversion/errors.h"
 #include "conversion/fields.h"
+#include "conversion/numbers.h"
 #include "fuzz_check.h"
 
 namespace {

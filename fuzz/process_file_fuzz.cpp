@@ -26,6 +26,7 @@
 
 #include "conversion/converter.h"
 #include "conversion/fields.h"
+#include "conversion/numbers.h"
 #include "fuzz_check.h"
 #include "platform/testing/memory_file_system.h"
 
@@ -124,11 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Converter converter(files);
   ConversionSettings& s = converter.settings;
-  s.WDunits = (units >> 2) & 1;
-  s.TempUnit = (units >> 3) & 1;
-  s.WindUnit = (units >> 4) & 3;
-  s.PressUnit = (units & 0x40) ? 2 : 0;
-  s.RainUnit = (units >> 7) & 1;
+  s.WDunits = static_cast<SourceUnitSystem>((units >> 2) & 1);
+  s.TempUnit = static_cast<TemperatureUnit>((units >> 3) & 1);
+  s.WindUnit = static_cast<WindSpeedUnit>((units >> 4) & 3);
+  s.PressUnit = (units & 0x40) ? PressureUnit::InchesOfMercury : PressureUnit::Millibars;
+  s.RainUnit = static_cast<RainfallUnit>((units >> 7) & 1);
   const bool comma = reading & 0x08;
   s.ListSep = comma ? ";" : ",";
   s.DecimalSep = comma ? "," : ".";

@@ -2,6 +2,12 @@
 
 namespace platform {
 
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
 SourceEncoding DetectByteOrderMark(std::string_view bytes, std::size_t& bomLength) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     bomLength = 3;

@@ -3,10 +3,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// Whether every byte of text is ASCII (below 0x80), looked at eight bytes at
+// a time: output lines take this test one by one.
+inline bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  std::uint64_t high = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    high |= word;
+  }
+  for (; p != end; ++p) high |= static_cast<unsigned char>(*p);
+  return (high & 0x8080808080808080) == 0;
+}
+
+// The number of characters in UTF-8 text: its bytes that are not the
+// continuation of a character.
+std::size_t Utf8Length(std::string_view text);
 
 enum class SourceEncoding { kUtf8, kUtf16LE, kUtf16BE };
 

@@ -75,8 +75,9 @@ class TWxUtils {
   static double MToFt(double value);    // metres -> feet
   static double InToMm(double value);   // inches -> millimetres
   static double MmToIn(double value);   // millimetres -> inches
-  static double MToKm(double value);    // statute miles -> kilometres
-  static double KmToM(double value);    // kilometres -> statute miles
+  // M is miles here, not metres: miles -> kilometres and back.
+  static double MToKm(double value);  // statute miles -> kilometres
+  static double KmToM(double value);  // kilometres -> statute miles
 
   // --- Humidity and comfort indices (humidity.cpp) ---
   // Relative humidity is whole percent; values above 100 are not rejected.

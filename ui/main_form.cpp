@@ -24,6 +24,7 @@
 #include "platform/locale.h"
 #include "ui/form_support.h"
 #include "ui/please_wait_form.h"
+#include "ui/unit_choices.h"
 
 namespace {
 
@@ -193,12 +194,12 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   PleaseWaitForm->Show();
 
   ConversionSettings& s = converter.settings;
-  s.WindUnit = WindGroup->GetSelection();
-  s.TempUnit = TempGroup->GetSelection();
-  s.PressUnit = PressureGroup->GetSelection();
-  s.RainUnit = RainGroup->GetSelection();
+  s.WindUnit = ui::UnitOfItem(ui::kWindItems, WindGroup->GetSelection());
+  s.TempUnit = ui::UnitOfItem(ui::kTempItems, TempGroup->GetSelection());
+  s.PressUnit = ui::UnitOfItem(ui::kPressureItems, PressureGroup->GetSelection());
+  s.RainUnit = ui::UnitOfItem(ui::kRainItems, RainGroup->GetSelection());
   s.DeriveDecimalPlaces();
-  s.WDunits = rgWDunits->GetSelection();
+  s.WDunits = ui::UnitOfItem(ui::kSourceItems, rgWDunits->GetSelection());
   s.AllFiles = chkAllFiles->GetValue();
 
   // Each main log whose pressure column belongs to the other unit system.

@@ -79,6 +79,55 @@ TEST_F(Cli, SeparatorOverridesShapeTheOutput) {
             "0;0;0,000;0,000;20,7;0;0,0;240;0,00;0,00");
 }
 
+// The example's first line: 27.5 °F, 95 %, dew point 26.3 °F, 29.953 inHg,
+// wind 4.3 mph gusting 10.7 mph.
+TEST_F(Cli, EachUnitWordSelectsItsUnitInAnyCase) {
+  const struct {
+    std::vector<std::string> words;
+    const char* lineStart;
+  } cases[] = {
+      {{}, "01/01/23,00:00,-2.5,95,-3.2,1.9,4.8,240,0.0,0.0,1014.32,"},
+      {{"--wind", "mph"}, "01/01/23,00:00,-2.5,95,-3.2,4.3,10.7,240,"},
+      {{"--wind", "KMH"}, "01/01/23,00:00,-2.5,95,-3.2,6.9,17.2,240,"},
+      {{"--wind", "kts"}, "01/01/23,00:00,-2.5,95,-3.2,3.7,9.3,240,"},
+      {{"--temp", "F"}, "01/01/23,00:00,27.5,95,26.3,1.9,"},
+      {{"--pressure", "hpa"}, "01/01/23,00:00,-2.5,95,-3.2,1.9,4.8,240,0.0,0.0,1014.32,"},
+      {{"--pressure", "in"}, "01/01/23,00:00,-2.5,95,-3.2,1.9,4.8,240,0.0,0.0,29.953,"},
+      {{"--rain", "in", "--source", "US"}, "01/01/23,00:00,-2.5,95,-3.2,1.9,4.8,240,0.00,0.00,"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.words;
+    args.insert(args.end(),
+                {"--output", Output(), "-q", std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
+    const Result r = Run(args);
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_TRUE(ReadOutput("Jan23log.txt").starts_with(c.lineStart))
+        << testing::PrintToString(c.words) << ": " << ReadOutput("Jan23log.txt").substr(0, 60);
+  }
+}
+
+TEST_F(Cli, UnitOptionsTakeOnlyTheirWords) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--wind", "2"}, "--wind: \"2\" is not one of ms|mph|kmh|kts"},
+      {{"--wind", "0"}, "--wind: \"0\" is not one of ms|mph|kmh|kts"},
+      {{"--temp", "1"}, "--temp: \"1\" is not one of c|f"},
+      {{"--pressure", "2"}, "--pressure: \"2\" is not one of mb|hpa|in"},
+      {{"--rain", "inches"}, "--rain: \"inches\" is not one of mm|in"},
+      {{"--source", "1"}, "--source: \"1\" is not one of us|metric|auto"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--output", Output(), "x"});
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(Output()));
+}
+
 TEST_F(Cli, AutoSourceTellsUsFromMetric) {
   CopyExample("12023lg.txt", "12023lg.txt");
   std::ofstream(folder / "32023lg.txt", std::ios::binary)
@@ -129,7 +178,8 @@ TEST_F(Cli, AFailureThatEndsTheRunIsReportedAfterTheSummary) {
   CopyExample("12023lg.txt", "abclg.txt");
   const Result r = Run({"--all", "--output", Output(), (folder / "12023lg.txt").string()});
   EXPECT_EQ(r.status, kExitFailed);
-  EXPECT_NE(r.err.find("error: abclg.txt: ''bclg'' is not a valid integer value"), std::string::npos)
+  EXPECT_NE(r.err.find("error: abclg.txt: ''bclg'' is not a valid integer value"),
+            std::string::npos)
       << r.err;
 }
 
@@ -153,10 +203,15 @@ TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
 TEST_F(Cli, VersionAndHelp) {
   Result r = Run({"--version"});
   EXPECT_EQ(r.status, kExitOk);
-  EXPECT_NE(r.out.find("wd2brevlo-cli 1.3.0"), std::string::npos);
+  EXPECT_NE(r.out.find("wd2brevlo-cli " WD2BREVLO_VERSION "\n"), std::string::npos);
   r = Run({"--help"});
   EXPECT_EQ(r.status, kExitOk);
-  EXPECT_NE(r.out.find("--source"), std::string::npos);
+  for (const char* option : {"--source us|metric|auto ", "--wind ms|mph|kmh|kts ", "--temp c|f ",
+                             "--pressure mb|hpa|in ", "--rain mm|in "}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option << " in\n" << r.out;
+  }
+  // Only the words: no numbers that stand for them.
+  EXPECT_EQ(r.out.find("->"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -33,13 +33,8 @@ Converted Convert(const std::string& main, const std::string& vantage = {},
   files.AddFile("/wd/12013lg.txt", main);
   if (!vantage.empty()) files.AddFile("/wd/12013vantagelog.txt", vantage);
   Converter converter(files);
-  ConversionSettings& s = converter.settings;
-  s.ListSep = ",";
-  s.DecimalSep = ".";
-  s.ConvertedFolder = "/out/";
-  s.WDfilename = "/wd/12013lg.txt";
-  s.TempUnit = fahrenheit ? 1 : 0;
-  s.DeriveDecimalPlaces();
+  converter.settings.TempUnit = fahrenheit ? TemperatureUnit::Fahrenheit : TemperatureUnit::Celsius;
+  SetUpRun(converter.settings, "/out/", "/wd/12013lg.txt");
   NullProgressSink sink;
   const std::vector<FileSummary> summaries = converter.RunConversion(sink);
   EXPECT_EQ(files.openFiles(), 0);
@@ -181,11 +176,7 @@ class BadPaths : public ::testing::Test {
  protected:
   BadPaths() : converter(platform::RealFileSystem()) {
     folder.MakeFolder("Converted");
-    ConversionSettings& s = converter.settings;
-    s.ListSep = ",";
-    s.DecimalSep = ".";
-    s.ConvertedFolder = folder / "Converted/";
-    s.DeriveDecimalPlaces();
+    SetUpRun(converter.settings, folder / "Converted/");
   }
   std::vector<FileSummary> Run(const std::string& path, bool all) {
     converter.settings.WDfilename = path;

@@ -47,11 +47,7 @@ class ConverterFiles : public ::testing::Test {
  protected:
   ConverterFiles() : converter(files) {
     folder.MakeFolder("Converted");
-    ConversionSettings& s = converter.settings;
-    s.ListSep = ",";
-    s.DecimalSep = ".";
-    s.ConvertedFolder = folder / "Converted/";
-    s.DeriveDecimalPlaces();
+    SetUpRun(converter.settings, folder / "Converted/");
   }
 
   std::vector<FileSummary> Run(const std::string& mainLog) {
@@ -100,11 +96,11 @@ TEST_F(ConverterFiles, ConvertsAMetricMonthIntoUsUnits) {
   folder.Write("122013lg.txt",
                kHeader + MainLine(5, 12, 30, "10.0", "80", "5.0", "1000.0", "10.0"));
   ConversionSettings& s = converter.settings;
-  s.WDunits = 1;
-  s.WindUnit = 1;
-  s.TempUnit = 1;
-  s.PressUnit = 2;
-  s.RainUnit = 1;
+  s.WDunits = SourceUnitSystem::Metric;
+  s.WindUnit = WindSpeedUnit::MilesPerHour;
+  s.TempUnit = TemperatureUnit::Fahrenheit;
+  s.PressUnit = PressureUnit::InchesOfMercury;
+  s.RainUnit = RainfallUnit::Inches;
   Run("122013lg.txt");
   // 0.1 mm is 0.00 in; 1 mm in total 0.04 in.
   EXPECT_EQ(Output("Dec13log.txt"),
@@ -407,5 +403,12 @@ TEST_F(ConverterFiles, LinesWrittenWhileAnotherProgramHoldsTheLogAreReported) {
   EXPECT_EQ(summaries.at(0).problems, 100);
 }
 #endif
+
+TEST(ConvertedFolderBeside, IsTheExecutablesFolderWithConverted) {
+  const std::string sep(1, platform::kPathSeparator);
+  EXPECT_EQ(ConvertedFolderBeside("/opt/wd/wd2brevlo"), "/opt/wd/Converted" + sep);
+  EXPECT_EQ(ConvertedFolderBeside("wd2brevlo"), "Converted" + sep);
+  EXPECT_EQ(ConvertedFolderBeside("/wd2brevlo"), "/Converted" + sep);
+}
 
 }  // namespace

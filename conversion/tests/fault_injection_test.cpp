@@ -43,13 +43,8 @@ struct Outcome {
 // Converts every main log of /wd into /out and tells how the run ended.
 Outcome ConvertAll(MemoryFileSystem& fs) {
   Converter converter(fs);
-  ConversionSettings& s = converter.settings;
-  s.ListSep = ",";
-  s.DecimalSep = ".";
-  s.ConvertedFolder = "/out/";
-  s.WDfilename = "/wd/12013lg.txt";
-  s.AllFiles = true;
-  s.DeriveDecimalPlaces();
+  SetUpRun(converter.settings, "/out/", "/wd/12013lg.txt");
+  converter.settings.AllFiles = true;
   RecordingSink sink;
   Outcome outcome;
   try {

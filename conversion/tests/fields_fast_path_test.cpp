@@ -10,6 +10,7 @@
 #include <string>
 
 #include "conversion/fields.h"
+#include "conversion/numbers.h"
 
 namespace {
 

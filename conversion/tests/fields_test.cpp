@@ -1,4 +1,5 @@
 #include "conversion/fields.h"
+#include "conversion/numbers.h"
 
 #include <gtest/gtest.h>
 

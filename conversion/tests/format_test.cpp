@@ -82,8 +82,8 @@ TEST(QuantityFormats, DecimalPlacesFollowTheUnits) {
   EXPECT_EQ(HumFormat(80, s, f), "80");
   EXPECT_EQ(HumFormat(1000, s, f), "1E3");
   EXPECT_EQ(UVFormat(0.5f, s, f), "1");
-  s.PressUnit = 2;
-  s.RainUnit = 1;
+  s.PressUnit = PressureUnit::InchesOfMercury;
+  s.RainUnit = RainfallUnit::Inches;
   s.DeriveDecimalPlaces();
   EXPECT_EQ(PressFormat(29.92f, s, f), "29.920");
   EXPECT_EQ(RainFormat(100000, s, f), "1E05");

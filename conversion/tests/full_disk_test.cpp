@@ -68,12 +68,7 @@ class FullDisk : public ::testing::Test {
 
   std::vector<FileSummary> Convert(const std::string& output) {
     Converter converter;
-    ConversionSettings& s = converter.settings;
-    s.ListSep = ",";
-    s.DecimalSep = ".";
-    s.ConvertedFolder = folder / output;
-    s.WDfilename = folder / "12013lg.txt";
-    s.DeriveDecimalPlaces();
+    SetUpRun(converter.settings, folder / output, folder / "12013lg.txt");
     RecordingSink sink;
     return converter.RunConversion(sink);
   }

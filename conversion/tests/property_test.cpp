@@ -327,14 +327,11 @@ TEST(GeneratedFolders, EveryLineIsWrittenOnceOrItsFailureIsLogged) {
     }
 
     Converter converter(files);
-    ConversionSettings& s = converter.settings;
-    s.ListSep = ",";
-    s.DecimalSep = ".";
-    s.ConvertedFolder = "/out/";
-    s.TempUnit = 1;  // °F from a US source: temperatures as read
-    s.AllFiles = true;
-    s.WDfilename = "/wd/x";
-    s.DeriveDecimalPlaces();
+    // °F from a US source: temperatures as read.
+    converter.settings.TempUnit = TemperatureUnit::Fahrenheit;
+    converter.settings.AllFiles = true;
+    SetUpRun(converter.settings, "/out/", "/wd/x");
+    const ConversionSettings& s = converter.settings;
     NullProgressSink sink;
     const std::vector<FileSummary> summaries = converter.RunConversion(sink);
 

@@ -97,3 +97,26 @@ std::vector<std::string> Columns(const std::string& line) {
   columns.push_back(line.substr(start));
   return columns;
 }
+
+std::optional<std::string> DoLogfile(const Timestamp& timestamp, const std::string& Filename,
+                                     const WriterContext& context) {
+  std::string line;
+  const std::optional<std::string> formFailure = FormLogLine(line, timestamp, context);
+  return AppendFormedLine(Filename, context.files, line, formFailure);
+}
+
+std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp, const std::string& Filename,
+                                          const WriterContext& context) {
+  std::string line;
+  const std::optional<std::string> formFailure = FormExtraLogLine(line, timestamp, context);
+  return AppendFormedLine(Filename, context.files, line, formFailure);
+}
+
+void SetUpRun(ConversionSettings& s, const std::string& convertedFolder,
+              const std::string& mainLog) {
+  s.ListSep = ",";
+  s.DecimalSep = ".";
+  s.ConvertedFolder = convertedFolder;
+  s.WDfilename = mainLog;
+  s.DeriveDecimalPlaces();
+}

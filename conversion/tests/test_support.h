@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/progress_sink.h"
+#include "conversion/settings.h"
+#include "conversion/writers.h"
 #include "platform/files.h"
 #include "platform/testing/temp_folder.h"
 
@@ -39,6 +42,12 @@ class RecordingSink : public ProgressSink {
   std::vector<std::string> calls;
 };
 
+// Prepares a run as most tests want it: "," between output fields and "."
+// in numbers, output into convertedFolder (ending in a separator), mainLog
+// selected, and the decimal places of the units already set.
+void SetUpRun(ConversionSettings& s, const std::string& convertedFolder,
+              const std::string& mainLog = {});
+
 // The header line of a main log, with its CR LF.
 extern const char* const kHeader;
 
@@ -55,6 +64,15 @@ std::string IndoorLine(const std::string& temp = "68.0", const std::string& hum 
 std::string VantageLine(const std::string& solar = "2.5", const std::string& uv = "2.5",
                         const std::string& et = "0.02", const std::string& moisture = "12.5",
                         const std::string& soilTemp = "50.0");
+
+// Forms a monthly-log (DoLogfile) or extra-log (DoExtraLogfile) line and
+// appends it to Filename at once, as the converter does in two steps.
+[[nodiscard]] std::optional<std::string> DoLogfile(const Timestamp& timestamp,
+                                                   const std::string& Filename,
+                                                   const WriterContext& context);
+[[nodiscard]] std::optional<std::string> DoExtraLogfile(const Timestamp& timestamp,
+                                                        const std::string& Filename,
+                                                        const WriterContext& context);
 
 // The files under folder that this process still holds open.
 std::vector<std::string> FilesOpenUnder(const std::string& folder);

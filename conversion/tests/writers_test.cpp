@@ -74,7 +74,7 @@ TEST(MonthlyLogLine, WorkedExampleInBothSettings) {
 
 TEST(MonthlyLogLine, ConstantColumnsFollowTheRainUnit) {
   Setting inches = SettingA();
-  inches.settings.RainUnit = 1;
+  inches.settings.RainUnit = RainfallUnit::Inches;
   inches.settings.DeriveDecimalPlaces();
   const std::string line = LogLine(inches, CurrentReading{});
   // Columns 20 to 27: ET, 0 (ET form), apparent temperature, 0, 0.0, bearing,

@@ -3,18 +3,12 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/text_encoding.h"
 
 namespace platform {
 namespace {
-
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 bool IsUtf8(const std::string& charset) { return charset == "UTF-8" || charset == "utf8"; }
 

@@ -357,7 +357,9 @@ TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
     EXPECT_TRUE(warnings.empty());
     const ConversionSettings& s = form->converter.settings;
     EXPECT_EQ(s.WDfilename, path(c.selected));
-    EXPECT_EQ(std::vector<int>({s.WindUnit, s.PressUnit, s.TempUnit, s.RainUnit, s.WDunits}),
+    EXPECT_EQ(std::vector<int>({static_cast<int>(s.WindUnit), static_cast<int>(s.PressUnit),
+                                static_cast<int>(s.TempUnit), static_cast<int>(s.RainUnit),
+                                static_cast<int>(s.WDunits)}),
               std::vector<int>({c.wind, c.pressure, c.temp, c.rain, c.wdUnits}));
     EXPECT_EQ(s.AllFiles, c.allFiles);
 

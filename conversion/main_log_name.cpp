@@ -1,0 +1,40 @@
+#include "conversion/main_log_name.h"
+
+#include "conversion/numbers.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// Characters first..last (counted from 1) of a UTF-8 text, as many of them as
+// exist.
+std::string Characters(const std::string& text, std::size_t first, std::size_t last) {
+  std::string result;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++index;
+    if (index > last) break;
+    if (index >= first) result.push_back(text[i]);
+  }
+  return result;
+}
+
+}  // namespace
+
+MainLogName ReadMainLogName(const std::string& name) {
+  const std::size_t monthDigits = platform::Utf8Length(name) == 12 ? 2 : 1;
+  MainLogName result;
+  result.year = ReadInteger(Characters(name, monthDigits + 1, monthDigits + 4));
+  result.month = ReadInteger(Characters(name, 1, monthDigits));
+  result.monthYear = Characters(name, 1, monthDigits + 4);
+  return result;
+}
+
+bool IsMainLogName(std::string_view name) {
+  if (name.size() != 11 && name.size() != 12) return false;
+  const std::size_t digits = name.size() - 6;
+  for (std::size_t i = 0; i < digits; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return platform::MatchesMask(name.substr(digits), "lg.txt");
+}

@@ -1,0 +1,71 @@
+#include "conversion/main_log_name.h"
+
+#include <gtest/gtest.h>
+
+#include "conversion/errors.h"
+
+namespace {
+
+TEST(MainLogName, ReadsTheMonthAndYearOfOneAndTwoDigitMonths) {
+  const struct {
+    const char* name;
+    int month, year;
+    const char* monthYear;
+  } cases[] = {
+      {"12013lg.txt", 1, 2013, "12013"},
+      {"122013lg.txt", 12, 2013, "122013"},
+      {"92023LG.TXT", 9, 2023, "92023"},
+      // Only the length decides where the month ends: the date is checked later.
+      {"132023lg.txt", 13, 2023, "132023"},
+      {"02023lg.txt", 0, 2023, "02023"},
+      // Counted in characters, not bytes.
+      {"1\xC3\xA9", 1, 0, "1\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.year == 0) {
+      EXPECT_THROW(ReadMainLogName(c.name), ConversionError);
+      continue;
+    }
+    const MainLogName name = ReadMainLogName(c.name);
+    EXPECT_EQ(name.month, c.month);
+    EXPECT_EQ(name.year, c.year);
+    EXPECT_EQ(name.monthYear, c.monthYear);
+  }
+}
+
+TEST(MainLogName, ANameWithoutNumbersFailsOnTheFirstPartItCannotRead) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"abclg.txt", "''bclg'' is not a valid integer value"},
+      {"x2023lg.txt", "''x'' is not a valid integer value"},
+      // Twelve characters, one of them two bytes: a two-digit month.
+      {"1\xC3\xA9"
+       "2023lg.txt",
+       "''1\xC3\xA9'' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadMainLogName(c.name);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const ConversionError& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.name;
+    }
+  }
+}
+
+TEST(MainLogName, TheStrictFormTakesOnlyDigitsBeforeLgTxt) {
+  const struct {
+    const char* name;
+    bool isMainLog;
+  } cases[] = {
+      {"12013lg.txt", true},         {"122013lg.txt", true},     {"12013LG.TXT", true},
+      {"1202lg.txt", false},         {"1220133lg.txt", false},   {"1x2013lg.txt", false},
+      {"12013indoorlog.txt", false}, {"12013lg.txt.bak", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsMainLogName(c.name), c.isMainLog) << c.name;
+}
+
+}  // namespace
