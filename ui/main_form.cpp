@@ -205,12 +205,14 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   // Each main log whose pressure column belongs to the other unit system.
   std::vector<std::string> unitHints;
   converter.beforeFile = [&](const std::string& path) {
-    const std::optional<std::int32_t> detected =
+    const std::optional<SourceUnitSystem> detected =
         DetectSourceUnits(platform::RealFileSystem(), path);
     if (!detected || *detected == s.WDunits) return;
-    unitHints.push_back(platform::FileNameOf(path) + " looks like " +
-                        rgWDunits->GetString(*detected).utf8_string() + " data, but WD units is " +
-                        rgWDunits->GetString(s.WDunits).utf8_string() + ".");
+    unitHints.push_back(
+        platform::FileNameOf(path) + " looks like " +
+        rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, *detected)).utf8_string() +
+        " data, but WD units is " +
+        rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, s.WDunits)).utf8_string() + ".");
   };
   std::optional<std::string> failure;
   try {
