@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "conversion/converter.h"
 #include "conversion/locale_values.h"
@@ -145,24 +147,22 @@ void OverrideSeparator(std::string& target, const std::string& value, const char
   target = value;
 }
 
-}  // namespace
-
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool showProgress, platform::FileSystem& files) {
+// Parses argv into o and takes the separators and month names into the
+// converter. Returns the exit status when the run ends here (a usage error,
+// --help or --version).
+std::optional<int> ParseOptions(int argc, const char* const* argv, std::ostream& out,
+                                std::ostream& err, Options& o, Converter& converter) {
   CLI::App app{"Converts Weather Display monthly logs into Brevlo monthly and extra logs.",
                "wd2brevlo-cli"};
   app.set_version_flag("--version", std::string("wd2brevlo-cli ") + kVersion);
   // The same options everywhere; on Windows "/" would otherwise start an
   // option, and a path such as /data/12013lg.txt would be taken for one.
   app.allow_windows_style_options(false);
-  Options o;
   AddOptions(app, o);
 
-  Converter converter(files);
   ConversionSettings& s = converter.settings;
   try {
     app.parse(argc, argv);
-    platform::InitProcessLocale();
     const platform::LocaleInfo locale =
         o.locale.empty() ? platform::SystemDefaultLocale() : platform::NamedLocale(o.locale);
     ApplySystemSeparators(s, locale);
@@ -178,7 +178,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     err << "wd2brevlo-cli: " << e.what() << '\n';
     return kExitUsage;
   }
+  return std::nullopt;
+}
 
+// Checks MAIN_LOG and takes it, the units and the all-files choice into the
+// settings. Returns the exit status when MAIN_LOG cannot be converted.
+std::optional<int> SelectMainLog(const Options& o, ConversionSettings& s, std::ostream& err,
+                                 platform::FileSystem& files) {
   const std::string mainLog = platform::AbsolutePath(o.mainLog);
   const bool isFolder = files.FolderExists(mainLog);
   if (!files.FileExists(mainLog) && !(o.all && isFolder)) {
@@ -204,59 +210,85 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   s.RainUnit = o.rain;
   s.WDunits = o.source == "metric" ? 1 : 0;
   s.DeriveDecimalPlaces();
+  return std::nullopt;
+}
 
-  const std::string output = platform::AbsolutePath(o.output);
+// Creates the output folder when missing and takes it into the settings.
+// Returns false, after saying why, when it cannot be created.
+bool PrepareOutputFolder(const std::string& folder, ConversionSettings& s, std::ostream& err,
+                         platform::FileSystem& files) {
+  const std::string output = platform::AbsolutePath(folder);
   try {
     if (!files.FolderExists(output)) files.CreateFolder(output);
   } catch (const std::exception& e) {
     err << "wd2brevlo-cli: error: " << e.what() << '\n';
-    return kExitFailed;
+    return false;
   }
   s.ConvertedFolder = WithClosingSeparator(output);
+  return true;
+}
 
+// Before each main log: with --source auto, chooses its unit system from its
+// pressure column and says so; otherwise warns when the column plainly
+// belongs to the other system.
+void AdviseOnSourceUnits(const std::string& path, const Options& o, ConversionSettings& s,
+                         TerminalProgress& progress, std::ostream& out, std::ostream& err,
+                         platform::FileSystem& files) {
+  const std::string fileName = platform::FileNameOf(path);
+  const std::optional<std::int32_t> detected = DetectSourceUnits(files, path);
+  if (o.source == "auto") {
+    s.WDunits = detected.value_or(0);
+    progress.Finish();
+    if (detected) {
+      if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
+    } else {
+      err << "wd2brevlo-cli: warning: " << fileName
+          << ": cannot tell the unit system from the pressure column; reading "
+          << UnitsName(s.WDunits) << '\n';
+    }
+  } else if (detected && *detected != s.WDunits) {
+    progress.Finish();
+    err << "wd2brevlo-cli: warning: " << fileName << " looks like "
+        << (*detected == 0 ? "US data (pressure near 30 inHg); use --source us"
+                           : "metric data (pressure near 1000 mb); use --source metric")
+        << '\n';
+  }
+}
+
+// What a run did: the summaries of the main logs converted, and the failure
+// that ended it early, if any.
+struct RunOutcome {
+  std::vector<FileSummary> summaries;
+  std::optional<std::string> failure;
+};
+
+RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, std::ostream& err,
+                   bool showProgress, platform::FileSystem& files) {
   TerminalProgress progress(err, showProgress && !o.quiet);
+  RunOutcome outcome;
   // The file in hand, named when a failure in it ends the run.
   std::string current;
-  std::vector<FileSummary> summaries;
   converter.afterFile = [&](const FileSummary& summary) {
-    summaries.push_back(summary);
+    outcome.summaries.push_back(summary);
     current.clear();
   };
   converter.beforeFile = [&](const std::string& path) {
-    const std::string fileName = platform::FileNameOf(path);
-    current = fileName;
-    const std::optional<std::int32_t> detected = DetectSourceUnits(files, path);
-    if (o.source == "auto") {
-      s.WDunits = detected.value_or(0);
-      progress.Finish();
-      if (detected) {
-        if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
-      } else {
-        err << "wd2brevlo-cli: warning: " << fileName
-            << ": cannot tell the unit system from the pressure column; reading "
-            << UnitsName(s.WDunits) << '\n';
-      }
-    } else if (detected && *detected != s.WDunits) {
-      progress.Finish();
-      err << "wd2brevlo-cli: warning: " << fileName << " looks like "
-          << (*detected == 0 ? "US data (pressure near 30 inHg); use --source us"
-                             : "metric data (pressure near 1000 mb); use --source metric")
-          << '\n';
-    }
+    current = platform::FileNameOf(path);
+    AdviseOnSourceUnits(path, o, converter.settings, progress, out, err, files);
   };
-
-  int status = kExitOk;
-  std::string failure;
   try {
     converter.RunConversion(progress);
   } catch (const std::exception& e) {
-    failure = current.empty() ? e.what() : current + ": " + e.what();
-    status = kExitFailed;
+    outcome.failure = current.empty() ? e.what() : current + ": " + e.what();
   }
   progress.Finish();
+  return outcome;
+}
 
+void PrintSummary(const RunOutcome& outcome, const Options& o, const Converter& converter,
+                  std::ostream& out, std::ostream& err) {
   int problems = 0;
-  for (const FileSummary& f : summaries) {
+  for (const FileSummary& f : outcome.summaries) {
     problems += f.problems;
     if (o.quiet) continue;
     out << f.name << ": " << f.linesConverted << (f.linesConverted == 1 ? " line" : " lines")
@@ -268,15 +300,29 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     out << '\n';
   }
   if (!o.quiet) {
-    if (o.all && summaries.empty() && status == kExitOk) {
-      out << "No main logs (*lg.txt) found in " << platform::FolderOf(s.WDfilename) << '\n';
+    if (o.all && outcome.summaries.empty() && !outcome.failure) {
+      out << "No main logs (*lg.txt) found in " << platform::FolderOf(converter.settings.WDfilename)
+          << '\n';
     }
-    out << "Output folder: " << s.ConvertedFolder << '\n';
+    out << "Output folder: " << converter.settings.ConvertedFolder << '\n';
   }
   if (problems > 0) {
     err << "wd2brevlo-cli: " << problems << (problems == 1 ? " problem was" : " problems were")
         << " written to " << converter.ErrorLogPath() << '\n';
   }
-  if (status != kExitOk) err << "wd2brevlo-cli: error: " << failure << '\n';
-  return status;
+  if (outcome.failure) err << "wd2brevlo-cli: error: " << *outcome.failure << '\n';
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool showProgress, platform::FileSystem& files) {
+  Options o;
+  Converter converter(files);
+  if (auto status = ParseOptions(argc, argv, out, err, o, converter)) return *status;
+  if (auto status = SelectMainLog(o, converter.settings, err, files)) return *status;
+  if (!PrepareOutputFolder(o.output, converter.settings, err, files)) return kExitFailed;
+  const RunOutcome outcome = Convert(converter, o, out, err, showProgress, files);
+  PrintSummary(outcome, o, converter, out, err);
+  return outcome.failure ? kExitFailed : kExitOk;
 }
