@@ -2,13 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/report.h"
 #include "conversion/converter.h"
 #include "conversion/locale_values.h"
 #include "conversion/source_units.h"
@@ -18,27 +21,37 @@ namespace {
 
 constexpr const char* kVersion = "1.3.0";
 
-// Progress on one terminal line, rewritten in place.
+// Progress on one terminal line, rewritten in place: in a run over a folder
+// which main log of how many, and how much of the one in hand is read.
 class TerminalProgress final : public ProgressSink {
  public:
   TerminalProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
   ~TerminalProgress() override { Finish(); }
 
+  // A main log starts: the position-th of count (both 0 outside a run over
+  // a folder), with size bytes (0 when unknown).
+  void StartFile(std::size_t position, std::size_t count, std::uint64_t size) {
+    position_ = position;
+    count_ = count;
+    size_ = size;
+    Show();
+  }
   void updatefilename(const std::string& filename) override {
     Finish();
     main_ = filename;
     indoor_.clear();
     vantage_.clear();
-    count_ = 0;
-    Show();
+    lines_ = 0;
+    bytesRead_ = 0;
   }
   void updateindoorfilename(const std::string& filename) override { indoor_ = filename; }
   void updatevantagefilename(const std::string& filename) override {
     vantage_ = filename;
     Show();
   }
+  void updatebytesread(std::uint64_t bytes) override { bytesRead_ = bytes; }
   void updatecount(std::int32_t num) override {
-    count_ = num;
+    lines_ = num;
     Show();
   }
   // Ends the progress line so that other messages start on a line of their own.
@@ -50,10 +63,15 @@ class TerminalProgress final : public ProgressSink {
  private:
   void Show() {
     if (!enabled_) return;
-    std::string text = "Converting " + main_;
+    std::string text;
+    if (count_ > 0) text += "[" + std::to_string(position_) + "/" + std::to_string(count_) + "] ";
+    text += "Converting " + main_;
     if (!indoor_.empty()) text += " + " + indoor_;
     if (!vantage_.empty()) text += " + " + vantage_;
-    text += ": " + std::to_string(count_) + " lines";
+    text += ": " + std::to_string(lines_) + " lines";
+    if (size_ > 0) {
+      text += ", " + std::to_string(std::min<std::uint64_t>(bytesRead_, size_) * 100 / size_) + "%";
+    }
     err_ << '\r' << text << "\x1b[K" << std::flush;
     shown_ = true;
   }
@@ -62,15 +80,10 @@ class TerminalProgress final : public ProgressSink {
   bool enabled_;
   bool shown_ = false;
   std::string main_, indoor_, vantage_;
-  std::int32_t count_ = 0;
+  std::int32_t lines_ = 0;
+  std::size_t position_ = 0, count_ = 0;
+  std::uint64_t size_ = 0, bytesRead_ = 0;
 };
-
-std::string IsoText(const Timestamp& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute);
-  return text;
-}
 
 const char* UnitsName(std::int32_t wdunits) {
   return wdunits == 0 ? "US units (mph, inHg, F, in)" : "metric units (kts, mb, C, mm)";
@@ -87,6 +100,14 @@ bool LooksLikeMainLogName(const std::string& name) {
   return platform::MatchesMask(name.substr(digits), "lg.txt");
 }
 
+// The size of the file at path, 0 when it cannot be learnt.
+std::uint64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+  return error ? 0 : size;
+}
+
 std::string WithClosingSeparator(std::string path) {
   if (path.empty() || !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
   return path;
@@ -99,6 +120,8 @@ struct Options {
   std::string output = "Converted";
   std::string locale;
   std::string listSep, decimalSep, dateSep, timeSep;
+  bool skipBadLines = false;
+  std::string report;
   bool quiet = false;
   std::string mainLog;
 };
@@ -132,6 +155,12 @@ void AddOptions(CLI::App& app, Options& o) {
   app.add_option("--decimal-sep", o.decimalSep, "Decimal separator, read and written");
   app.add_option("--date-sep", o.dateSep, "Date separator of the output files");
   app.add_option("--time-sep", o.timeSep, "Time separator of the output files");
+  app.add_flag("--skip-bad-lines", o.skipBadLines,
+               "Log a main line that cannot be converted and go on with the next one, instead "
+               "of ending its month there");
+  app.add_option("--report", o.report,
+                 "Write what each month holds (lines converted and skipped, gaps, repeated and "
+                 "backward time stamps) to this CSV file");
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
                  "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
@@ -272,10 +301,12 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
     outcome.summaries.push_back(summary);
     current.clear();
   };
-  converter.beforeFile = [&](const std::string& path) {
+  converter.beforeFile = [&](const std::string& path, std::size_t position, std::size_t count) {
     current = platform::FileNameOf(path);
     AdviseOnSourceUnits(path, o, converter.settings, progress, out, err, files);
+    progress.StartFile(o.all ? position : 0, o.all ? count : 0, FileSize(path));
   };
+  converter.skipBadLines = o.skipBadLines;
   try {
     converter.RunConversion(progress);
   } catch (const std::exception& e) {
@@ -290,14 +321,7 @@ void PrintSummary(const RunOutcome& outcome, const Options& o, const Converter& 
   int problems = 0;
   for (const FileSummary& f : outcome.summaries) {
     problems += f.problems;
-    if (o.quiet) continue;
-    out << f.name << ": " << f.linesConverted << (f.linesConverted == 1 ? " line" : " lines")
-        << " converted";
-    if (f.firstTimestamp) {
-      out << ", " << IsoText(*f.firstTimestamp) << " to " << IsoText(*f.lastTimestamp);
-    }
-    if (f.problems > 0) out << ", " << f.problems << (f.problems == 1 ? " problem" : " problems");
-    out << '\n';
+    if (!o.quiet) PrintFileSummary(out, f);
   }
   if (!o.quiet) {
     if (o.all && outcome.summaries.empty() && !outcome.failure) {
@@ -324,5 +348,14 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (!PrepareOutputFolder(o.output, converter.settings, err, files)) return kExitFailed;
   const RunOutcome outcome = Convert(converter, o, out, err, showProgress, files);
   PrintSummary(outcome, o, converter, out, err);
-  return outcome.failure ? kExitFailed : kExitOk;
+  int status = outcome.failure ? kExitFailed : kExitOk;
+  if (!o.report.empty()) {
+    try {
+      WriteWholeFile(platform::AbsolutePath(o.report), ReportCsv(outcome.summaries));
+    } catch (const std::exception& e) {
+      err << "wd2brevlo-cli: error: " << e.what() << '\n';
+      status = kExitFailed;
+    }
+  }
+  return status;
 }
