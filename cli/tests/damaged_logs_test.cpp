@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -27,11 +28,22 @@ struct CliResult {
   std::string out, err;
 };
 
-// A bad main line: its number and the message it gets in the error log.
+// A bad main line: its number and the message it gets in the error log
+// (empty: any message).
 struct BadLine {
   int number;
   std::string message;
 };
+
+// The error log's lines, each cut after its line number where bad leaves
+// the message open.
+std::vector<std::string> WithOpenMessages(std::vector<std::string> errors,
+                                          const std::vector<BadLine>& bad) {
+  for (std::size_t i = 0; i < errors.size() && i < bad.size(); ++i) {
+    if (bad[i].message.empty()) errors[i] = errors[i].substr(0, errors[i].find(": ") + 2);
+  }
+  return errors;
+}
 
 // The data lines of a main log (after its header), cut at CR LF; a last line
 // without line end counts.
@@ -156,7 +168,7 @@ class DamagedLogs : public ::testing::Test {
         errors.push_back("12023lg.txt line " + std::to_string(bad[0].number) + ": " +
                          bad[0].message);
       }
-      EXPECT_EQ(ErrorLog(), errors);
+      EXPECT_EQ(WithOpenMessages(ErrorLog(), bad), errors);
       const std::string note = "  ended at line " +
                                std::to_string(bad.empty() ? 0 : bad[0].number) +
                                ", which cannot be converted; --skip-bad-lines would convert the "
@@ -178,7 +190,7 @@ class DamagedLogs : public ::testing::Test {
     for (const BadLine& b : bad) {
       errors.push_back("12023lg.txt line " + std::to_string(b.number) + ": " + b.message);
     }
-    EXPECT_EQ(ErrorLog(), errors);
+    EXPECT_EQ(WithOpenMessages(ErrorLog(), bad), errors);
     EXPECT_EQ(r.out.find("ended at line"), std::string::npos) << r.out;
     if (!bad.empty()) {
       EXPECT_NE(r.out.find(", " + std::to_string(bad.size()) + " skipped, "), std::string::npos)
@@ -251,6 +263,103 @@ TEST_F(DamagedLogs, EachKindOfDamage) {
     const std::string shape = r.out.substr(r.out.find('\n') + 1);
     EXPECT_EQ(shape.substr(0, shape.find("Output folder: ")), c.shape ? c.shape : "");
   }
+}
+
+// A January of ten-minute lines with both companions, damaged in every way
+// the fixtures show, at lines drawn with a fixed seed: a day without lines,
+// clock changes forward and back, a time stamp written twice, and bad main
+// lines. The indoor humidity and the solar radiation of the companions' k-th
+// line are k, so that the monthly log shows which companion line each main
+// line was paired with.
+struct GeneratedMonth {
+  std::string main, indoor, vantage;
+  std::vector<BadLine> bad;
+};
+
+GeneratedMonth MixedMonth() {
+  struct Time {
+    int day, hour, minute;
+  };
+  std::vector<Time> times;
+  for (int day = 1; day <= 31; ++day) {
+    if (day == 12) continue;
+    for (int minute = 0; minute < 24 * 60; minute += 10) {
+      const int hour = minute / 60;
+      if (day == 26 && hour == 2) continue;  // the clock goes forward an hour
+      times.push_back({day, hour, minute % 60});
+      if (day == 5 && hour == 10 && minute % 60 == 0) times.push_back(times.back());
+      if (day == 20 && hour == 2 && minute % 60 == 50) {  // and back an hour
+        for (int again = 0; again < 60; again += 10) times.push_back({day, 2, again});
+      }
+    }
+  }
+  std::vector<std::string> lines;
+  for (const Time& t : times) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%2d  1 2023 %2d %2d %5.1f  50  41.0 30.000  10.0  20.0 270  0.000  0.100  "
+                  "1.000  1.000  50.0",
+                  t.day, t.hour, t.minute, 30 + static_cast<double>(lines.size() + 1) / 10);
+    lines.push_back(line);
+  }
+
+  // The damage, each to a line of its own; the last line is cut off.
+  const std::vector<std::function<std::string(const std::string&)>> damage = {
+      [](const std::string& l) { return l.substr(0, 24) + std::string(200, '\0') + l.substr(24); },
+      [](const std::string& l) { return std::string(1000, '\0') + l; },
+      [](const std::string& l) { return l.substr(0, 18) + "  ---" + l.substr(23); },
+      [](const std::string& l) { return l.substr(0, 23) + " ---" + l.substr(27); },
+      [](const std::string& l) { return l.substr(0, 11) + "24" + l.substr(13); },
+      [](const std::string& l) { return l + std::string(1 << 20, 'x'); },
+      [](const std::string& l) { return l.substr(0, 30); },
+  };
+  std::mt19937 random(2023);
+  std::set<int> chosen;
+  while (chosen.size() < damage.size()) {
+    chosen.insert(
+        std::uniform_int_distribution<int>(1, static_cast<int>(lines.size()) - 1)(random));
+  }
+  std::vector<int> order(chosen.begin(), chosen.end());
+  std::shuffle(order.begin(), order.end(), random);
+  for (std::size_t i = 0; i < damage.size(); ++i)
+    lines[order[i] - 1] = damage[i](lines[order[i] - 1]);
+  lines.back() = lines.back().substr(0, 40);
+  chosen.insert(static_cast<int>(lines.size()));
+
+  GeneratedMonth month;
+  for (int number : chosen) month.bad.push_back({number, ""});
+  month.main = kHeader;
+  month.indoor = kHeader;
+  month.vantage = kHeader;
+  for (std::size_t k = 1; k <= lines.size(); ++k) {
+    month.main += lines[k - 1] + (k < lines.size() ? "\r\n" : "");
+    month.indoor += " 1  1 2023  0  0  68.0  " + std::to_string(k) + "\r\n";
+    month.vantage += " 1  1 2023  0  0 " + std::to_string(k) + " 1.0 0.01 10.0 50.0\r\n";
+  }
+  return month;
+}
+
+TEST_F(DamagedLogs, AGeneratedMonthWithEveryKindOfDamage) {
+  const GeneratedMonth month = MixedMonth();
+  folder.Write("wd/12023lg.txt", month.main);
+  folder.Write("wd/12023indoorlog.txt", month.indoor);
+  folder.Write("wd/12023vantagelog.txt", month.vantage);
+  CheckBothWays(month.main, month.bad);
+
+  // The companions stayed in step: each written line carries the indoor
+  // humidity and the solar radiation of the companion lines at its own
+  // position.
+  std::set<int> bad;
+  for (const BadLine& b : month.bad) bad.insert(b.number);
+  std::vector<std::string> expected, paired;
+  for (int k = 1; k <= static_cast<int>(DataLines(month.main).size()); ++k) {
+    if (!bad.contains(k)) expected.push_back(std::to_string(k) + "," + std::to_string(k));
+  }
+  for (const std::string& line : Lines(MonthlyLog())) {
+    const std::vector<std::string> c = Columns(line);
+    paired.push_back(c[13] + "," + c[18]);
+  }
+  EXPECT_EQ(paired, expected);
 }
 
 }  // namespace
