@@ -103,8 +103,7 @@ bool LooksLikeMainLogName(const std::string& name) {
 // The size of the file at path, 0 when it cannot be learnt.
 std::uint64_t FileSize(const std::string& path) {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(
-      std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
   return error ? 0 : size;
 }
 

@@ -42,11 +42,11 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
+}  // namespace
+
 std::filesystem::path PathFromUtf8(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
-
-}  // namespace
 
 std::string TimestampText(const Timestamp& t) {
   char text[32];

@@ -3,6 +3,7 @@
 // repeats and backward steps.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ void PrintFileSummary(std::ostream& out, const FileSummary& f);
 // The report as CSV text: a header row and one row per main log, CR LF line
 // ends, time stamps in ISO 8601.
 std::string ReportCsv(const std::vector<FileSummary>& summaries);
+
+// The path of UTF-8 text, whatever the platform's narrow encoding.
+std::filesystem::path PathFromUtf8(const std::string& path);
 
 // Writes text as the file at path (UTF-8), replacing it whole: the text goes
 // into a file beside it that is renamed over it once complete, so that a
