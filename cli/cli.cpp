@@ -350,7 +350,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   int status = outcome.failure ? kExitFailed : kExitOk;
   if (!o.report.empty()) {
     try {
-      WriteWholeFile(platform::AbsolutePath(o.report), ReportCsv(outcome.summaries));
+      WriteReportFile(platform::AbsolutePath(o.report), ReportCsv(outcome.summaries));
     } catch (const std::exception& e) {
       err << "wd2brevlo-cli: error: " << e.what() << '\n';
       status = kExitFailed;

@@ -104,7 +104,7 @@ std::string ReportCsv(const std::vector<FileSummary>& summaries) {
   return csv;
 }
 
-void WriteWholeFile(const std::string& path, const std::string& text) {
+void WriteReportFile(const std::string& path, const std::string& text) {
   const std::filesystem::path target = PathFromUtf8(path);
   std::filesystem::path part = target;
   part += ".part";

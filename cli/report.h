@@ -26,8 +26,8 @@ std::string ReportCsv(const std::vector<FileSummary>& summaries);
 // The path of UTF-8 text, whatever the platform's narrow encoding.
 std::filesystem::path PathFromUtf8(const std::string& path);
 
-// Writes text as the file at path (UTF-8), replacing it whole: the text goes
+// Writes text as the report file at path (UTF-8), replacing it whole: the text goes
 // into a file beside it that is renamed over it once complete, so that a
 // failure never leaves half a report. Throws std::runtime_error with a
 // message that names the file.
-void WriteWholeFile(const std::string& path, const std::string& text);
+void WriteReportFile(const std::string& path, const std::string& text);
