@@ -123,6 +123,11 @@ std::vector<std::string> FiguresOf(const std::string& monthlyLog) {
 
 class DamagedLogs : public ::testing::Test {
  protected:
+  DamagedLogs() {
+    folder.MakeFolder("wd");
+    folder.MakeFolder("out");
+  }
+
   CliResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"wd2brevlo-cli", "--locale", kPlainLocale, "--temp", "f", "--output",
                                folder / "out"});
@@ -220,7 +225,6 @@ class DamagedLogs : public ::testing::Test {
   static constexpr const char* kPlainLocale = "C";
 #endif
   TempFolder folder;
-  const bool made = (folder.MakeFolder("wd"), folder.MakeFolder("out"), true);
 };
 
 TEST_F(DamagedLogs, EachKindOfDamage) {
