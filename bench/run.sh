@@ -16,6 +16,8 @@
 #              generated once and kept
 #   PAIRS      converter/floor pairs to run (default 5)
 #   UNITS      us or metric source logs (default us)
+#   CLI_OPTIONS  further options of the converter, for instance
+#              "--skip-bad-lines --report /tmp/report.csv" (default none)
 #   CALLGRIND  1: also count instructions of one month under callgrind
 set -euo pipefail
 
@@ -68,7 +70,8 @@ timed() {
 
 convert() {  # folder
   rm -rf "$out/cli" && mkdir -p "$out/cli"
-  timed "$cli" --all --quiet $source_option --output "$out/cli" "$1"
+  # shellcheck disable=SC2086 # the options are words
+  timed "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} --output "$out/cli" "$1"
 }
 
 run_floor() {  # folder

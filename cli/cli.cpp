@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/report.h"
 #include "conversion/converter.h"
 #include "conversion/locale_values.h"
 #include "conversion/main_log_name.h"
@@ -20,27 +23,37 @@
 
 namespace {
 
-// Progress on one terminal line, rewritten in place.
+// Progress on one terminal line, rewritten in place: in a run over a folder
+// which main log of how many, and how much of the one in hand is read.
 class TerminalProgress final : public ProgressSink {
  public:
   TerminalProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
   ~TerminalProgress() override { Finish(); }
 
+  // A main log starts: the position-th of count (both 0 outside a run over
+  // a folder), with size bytes (0 when unknown).
+  void StartFile(std::size_t position, std::size_t count, std::uint64_t size) {
+    position_ = position;
+    count_ = count;
+    size_ = size;
+    Show();
+  }
   void updatefilename(const std::string& filename) override {
     Finish();
     main_ = filename;
     indoor_.clear();
     vantage_.clear();
-    count_ = 0;
-    Show();
+    lines_ = 0;
+    bytesRead_ = 0;
   }
   void updateindoorfilename(const std::string& filename) override { indoor_ = filename; }
   void updatevantagefilename(const std::string& filename) override {
     vantage_ = filename;
     Show();
   }
+  void updatebytesread(std::uint64_t bytes) override { bytesRead_ = bytes; }
   void updatecount(std::int32_t num) override {
-    count_ = num;
+    lines_ = num;
     Show();
   }
   // Ends the progress line so that other messages start on a line of their own.
@@ -52,10 +65,15 @@ class TerminalProgress final : public ProgressSink {
  private:
   void Show() {
     if (!enabled_) return;
-    std::string text = "Converting " + main_;
+    std::string text;
+    if (count_ > 0) text += "[" + std::to_string(position_) + "/" + std::to_string(count_) + "] ";
+    text += "Converting " + main_;
     if (!indoor_.empty()) text += " + " + indoor_;
     if (!vantage_.empty()) text += " + " + vantage_;
-    text += ": " + std::to_string(count_) + " lines";
+    text += ": " + std::to_string(lines_) + " lines";
+    if (size_ > 0) {
+      text += ", " + std::to_string(std::min<std::uint64_t>(bytesRead_, size_) * 100 / size_) + "%";
+    }
     err_ << '\r' << text << "\x1b[K" << std::flush;
     shown_ = true;
   }
@@ -64,19 +82,21 @@ class TerminalProgress final : public ProgressSink {
   bool enabled_;
   bool shown_ = false;
   std::string main_, indoor_, vantage_;
-  std::int32_t count_ = 0;
+  std::int32_t lines_ = 0;
+  std::size_t position_ = 0, count_ = 0;
+  std::uint64_t size_ = 0, bytesRead_ = 0;
 };
-
-std::string IsoText(const Timestamp& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute);
-  return text;
-}
 
 const char* UnitsName(SourceUnitSystem units) {
   return units == SourceUnitSystem::US ? "US units (mph, inHg, F, in)"
                                        : "metric units (kts, mb, C, mm)";
+}
+
+// The size of the file at path, 0 when it cannot be learnt.
+std::uint64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), error);
+  return error ? 0 : size;
 }
 
 std::string WithClosingSeparator(std::string path) {
@@ -155,6 +175,8 @@ struct Options {
   std::string output = "Converted";
   std::string locale;
   std::string listSep, decimalSep, dateSep, timeSep;
+  bool skipBadLines = false;
+  std::string report;
   bool quiet = false;
   std::string mainLog;
 };
@@ -174,6 +196,12 @@ void AddOptions(CLI::App& app, Options& o) {
   app.add_option("--decimal-sep", o.decimalSep, "Decimal separator, read and written");
   app.add_option("--date-sep", o.dateSep, "Date separator of the output files");
   app.add_option("--time-sep", o.timeSep, "Time separator of the output files");
+  app.add_flag("--skip-bad-lines", o.skipBadLines,
+               "Log a main line that cannot be converted and go on with the next one, instead "
+               "of ending its month there");
+  app.add_option("--report", o.report,
+                 "Write what each month holds (lines converted and skipped, gaps, repeated and "
+                 "backward time stamps) to this CSV file");
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
                  "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
@@ -188,24 +216,22 @@ void OverrideSeparator(std::string& target, const std::string& value, const char
   target = value;
 }
 
-}  // namespace
-
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-           bool showProgress, platform::FileSystem& files) {
+// Parses argv into o and takes the separators and month names into the
+// converter. Returns the exit status when the run ends here (a usage error,
+// --help or --version).
+std::optional<int> ParseOptions(int argc, const char* const* argv, std::ostream& out,
+                                std::ostream& err, Options& o, Converter& converter) {
   CLI::App app{"Converts Weather Display monthly logs into Brevlo monthly and extra logs.",
                "wd2brevlo-cli"};
   app.set_version_flag("--version", "wd2brevlo-cli " WD2BREVLO_VERSION);
   // The same options everywhere; on Windows "/" would otherwise start an
   // option, and a path such as /data/12013lg.txt would be taken for one.
   app.allow_windows_style_options(false);
-  Options o;
   AddOptions(app, o);
 
-  Converter converter(files);
   ConversionSettings& s = converter.settings;
   try {
     app.parse(argc, argv);
-    platform::InitProcessLocale();
     const platform::LocaleInfo locale =
         o.locale.empty() ? platform::SystemDefaultLocale() : platform::NamedLocale(o.locale);
     ApplySystemSeparators(s, locale);
@@ -221,7 +247,13 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     err << "wd2brevlo-cli: " << e.what() << '\n';
     return kExitUsage;
   }
+  return std::nullopt;
+}
 
+// Checks MAIN_LOG and takes it, the units and the all-files choice into the
+// settings. Returns the exit status when MAIN_LOG cannot be converted.
+std::optional<int> SelectMainLog(const Options& o, ConversionSettings& s, std::ostream& err,
+                                 platform::FileSystem& files) {
   const std::string mainLog = platform::AbsolutePath(o.mainLog);
   const bool isFolder = files.FolderExists(mainLog);
   if (!files.FileExists(mainLog) && !(o.all && isFolder)) {
@@ -247,80 +279,124 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   s.RainUnit = o.rain;
   s.WDunits = o.source.value_or(SourceUnitSystem::US);
   s.DeriveDecimalPlaces();
+  return std::nullopt;
+}
 
-  const std::string output = platform::AbsolutePath(o.output);
+// Creates the output folder when missing and takes it into the settings.
+// Returns false, after saying why, when it cannot be created.
+bool PrepareOutputFolder(const std::string& folder, ConversionSettings& s, std::ostream& err,
+                         platform::FileSystem& files) {
+  const std::string output = platform::AbsolutePath(folder);
   try {
     if (!files.FolderExists(output)) files.CreateFolder(output);
   } catch (const std::exception& e) {
     err << "wd2brevlo-cli: error: " << e.what() << '\n';
-    return kExitFailed;
+    return false;
   }
   s.ConvertedFolder = WithClosingSeparator(output);
+  return true;
+}
 
+// Before each main log: with --source auto, chooses its unit system from its
+// pressure column and says so; otherwise warns when the column plainly
+// belongs to the other system.
+void AdviseOnSourceUnits(const std::string& path, const Options& o, ConversionSettings& s,
+                         TerminalProgress& progress, std::ostream& out, std::ostream& err,
+                         platform::FileSystem& files) {
+  const std::string fileName = platform::FileNameOf(path);
+  const std::optional<SourceUnitSystem> detected = DetectSourceUnits(files, path);
+  if (!o.source) {
+    s.WDunits = detected.value_or(SourceUnitSystem::US);
+    progress.Finish();
+    if (detected) {
+      if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
+    } else {
+      err << "wd2brevlo-cli: warning: " << fileName
+          << ": cannot tell the unit system from the pressure column; reading "
+          << UnitsName(s.WDunits) << '\n';
+    }
+  } else if (detected && *detected != s.WDunits) {
+    progress.Finish();
+    err << "wd2brevlo-cli: warning: " << fileName << " looks like "
+        << (*detected == SourceUnitSystem::US
+                ? "US data (pressure near 30 inHg); use --source us"
+                : "metric data (pressure near 1000 mb); use --source metric")
+        << '\n';
+  }
+}
+
+// What a run did: the summaries of the main logs converted, and the failure
+// that ended it early, if any.
+struct RunOutcome {
+  std::vector<FileSummary> summaries;
+  std::optional<std::string> failure;
+};
+
+RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, std::ostream& err,
+                   bool showProgress, platform::FileSystem& files) {
   TerminalProgress progress(err, showProgress && !o.quiet);
+  RunOutcome outcome;
   // The file in hand, named when a failure in it ends the run.
   std::string current;
-  std::vector<FileSummary> summaries;
   converter.afterFile = [&](const FileSummary& summary) {
-    summaries.push_back(summary);
+    outcome.summaries.push_back(summary);
     current.clear();
   };
-  converter.beforeFile = [&](const std::string& path) {
-    const std::string fileName = platform::FileNameOf(path);
-    current = fileName;
-    const std::optional<SourceUnitSystem> detected = DetectSourceUnits(files, path);
-    if (!o.source) {
-      s.WDunits = detected.value_or(SourceUnitSystem::US);
-      progress.Finish();
-      if (detected) {
-        if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
-      } else {
-        err << "wd2brevlo-cli: warning: " << fileName
-            << ": cannot tell the unit system from the pressure column; reading "
-            << UnitsName(s.WDunits) << '\n';
-      }
-    } else if (detected && *detected != s.WDunits) {
-      progress.Finish();
-      err << "wd2brevlo-cli: warning: " << fileName << " looks like "
-          << (*detected == SourceUnitSystem::US
-                  ? "US data (pressure near 30 inHg); use --source us"
-                  : "metric data (pressure near 1000 mb); use --source metric")
-          << '\n';
-    }
+  converter.beforeFile = [&](const std::string& path, std::size_t position, std::size_t count) {
+    current = platform::FileNameOf(path);
+    AdviseOnSourceUnits(path, o, converter.settings, progress, out, err, files);
+    progress.StartFile(o.all ? position : 0, o.all ? count : 0, FileSize(path));
   };
-
-  int status = kExitOk;
-  std::string failure;
+  converter.skipBadLines = o.skipBadLines;
   try {
     converter.RunConversion(progress);
   } catch (const std::exception& e) {
-    failure = current.empty() ? e.what() : current + ": " + e.what();
-    status = kExitFailed;
+    outcome.failure = current.empty() ? e.what() : current + ": " + e.what();
   }
   progress.Finish();
+  return outcome;
+}
 
+void PrintSummary(const RunOutcome& outcome, const Options& o, const Converter& converter,
+                  std::ostream& out, std::ostream& err) {
   int problems = 0;
-  for (const FileSummary& f : summaries) {
+  for (const FileSummary& f : outcome.summaries) {
     problems += f.problems;
-    if (o.quiet) continue;
-    out << f.name << ": " << f.linesConverted << (f.linesConverted == 1 ? " line" : " lines")
-        << " converted";
-    if (f.firstTimestamp) {
-      out << ", " << IsoText(*f.firstTimestamp) << " to " << IsoText(*f.lastTimestamp);
-    }
-    if (f.problems > 0) out << ", " << f.problems << (f.problems == 1 ? " problem" : " problems");
-    out << '\n';
+    if (!o.quiet) PrintFileSummary(out, f);
   }
   if (!o.quiet) {
-    if (o.all && summaries.empty() && status == kExitOk) {
-      out << "No main logs (*lg.txt) found in " << platform::FolderOf(s.WDfilename) << '\n';
+    if (o.all && outcome.summaries.empty() && !outcome.failure) {
+      out << "No main logs (*lg.txt) found in " << platform::FolderOf(converter.settings.WDfilename)
+          << '\n';
     }
-    out << "Output folder: " << s.ConvertedFolder << '\n';
+    out << "Output folder: " << converter.settings.ConvertedFolder << '\n';
   }
   if (problems > 0) {
     err << "wd2brevlo-cli: " << problems << (problems == 1 ? " problem was" : " problems were")
         << " written to " << converter.ErrorLogPath() << '\n';
   }
-  if (status != kExitOk) err << "wd2brevlo-cli: error: " << failure << '\n';
+  if (outcome.failure) err << "wd2brevlo-cli: error: " << *outcome.failure << '\n';
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+           bool showProgress, platform::FileSystem& files) {
+  Options o;
+  Converter converter(files);
+  if (auto status = ParseOptions(argc, argv, out, err, o, converter)) return *status;
+  if (auto status = SelectMainLog(o, converter.settings, err, files)) return *status;
+  if (!PrepareOutputFolder(o.output, converter.settings, err, files)) return kExitFailed;
+  const RunOutcome outcome = Convert(converter, o, out, err, showProgress, files);
+  PrintSummary(outcome, o, converter, out, err);
+  int status = outcome.failure ? kExitFailed : kExitOk;
+  if (!o.report.empty()) {
+    try {
+      WriteReportFile(platform::AbsolutePath(o.report), ReportCsv(outcome.summaries));
+    } catch (const std::exception& e) {
+      err << "wd2brevlo-cli: error: " << e.what() << '\n';
+      status = kExitFailed;
+    }
+  }
   return status;
 }

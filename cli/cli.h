@@ -13,6 +13,8 @@ inline constexpr int kExitUsage = 2;
 
 // Runs the command line with argv; writes the summary to out, warnings,
 // errors and progress to err. Returns the exit status. showProgress asks for
-// the progress line on err (main() sets it when err is a terminal).
+// the progress line on err (main() sets it when err is a terminal). Reads the
+// separators from the process locale, which the caller sets up (main() takes
+// the system's); RunCli never changes it.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
            bool showProgress, platform::FileSystem& files = platform::RealFileSystem());

@@ -148,6 +148,11 @@ class FileConversion {
   MainLineValues ReadMainLine();
   ConvertedValues ConvertedMainLine(const MainLineValues& v) const;
   void StoreMainLine(const ConvertedValues& v);
+  // Reads and splits the next main line, reporting progress every 100 lines.
+  void ReadNextMainLine();
+  // Passes over the main line in hand and the companions' lines for it.
+  void SkipLine(const std::string& message);
+  void DropLine(LineReader* companion, const std::string& path);
   void ConvertIndoorLine();
   void ConvertVantageLine();
   void FormLines();
@@ -213,6 +218,8 @@ void FileConversion::Prepare(const std::string& Filename) {
   const Timestamp firstDay{fileyear_, filemonth_, 1, 0, 0};
   if (!IsValidTimestamp(firstDay))
     throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
+  summary_.year = fileyear_;
+  summary_.month = filemonth_;
   logfilename_ = GetLogFileName(firstDay, s_, c_.userLocale);
   extralogfilename_ = GetExtraLogFileName(firstDay, s_);
 
@@ -262,23 +269,26 @@ FileSummary FileConversion::Run(const std::string& Filename) {
   main_.reset();
   indoor_.reset();
   vantage_.reset();
+  summary_.linesRead = numrecords_;
   return summary_;
 }
 
 void FileConversion::ConvertLines() {
   do {
-    // Counted before reading, so that a line that cannot be read is reported
-    // with its own number.
-    ++numrecords_;
-    main_->ReadLine(line_);
-    ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-    fields_.Split(line_);
-    if (numrecords_ % 100 == 0) {
-      AppendFormedLines();
-      sink_.updatecount(numrecords_);
-      sink_.ProcessWindowEvents();
+    try {
+      ReadNextMainLine();
+      ConvertMainLine();
+    } catch (const platform::FileError&) {
+      throw;  // the file cannot be read on: the month ends either way
+    } catch (const std::exception& error) {
+      if (!c_.skipBadLines) {
+        summary_.endedAtLine = numrecords_;
+        summary_.linesAfterEnd = !main_->AtEnd();
+        throw;
+      }
+      SkipLine(error.what());
+      continue;
     }
-    ConvertMainLine();
     if (indoorlogexists_) {
       try {
         ConvertIndoorLine();
@@ -296,6 +306,46 @@ void FileConversion::ConvertLines() {
     FormLines();
   } while (!main_->AtEnd());
   AppendFormedLines();
+}
+
+void FileConversion::ReadNextMainLine() {
+  // Counted before reading, so that a line that cannot be read is reported
+  // with its own number.
+  ++numrecords_;
+  // A line too long to keep still counts for the progress.
+  std::optional<ConversionError> tooLong;
+  try {
+    main_->ReadLine(line_);
+  } catch (const ConversionError& error) {
+    tooLong = error;
+  }
+  ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
+  fields_.Split(line_);
+  if (numrecords_ % 100 == 0) {
+    AppendFormedLines();
+    sink_.updatebytesread(main_->BytesRead());
+    sink_.updatecount(numrecords_);
+    sink_.ProcessWindowEvents();
+  }
+  if (tooLong) throw *tooLong;
+}
+
+void FileConversion::SkipLine(const std::string& message) {
+  Log(path_.name, message);
+  ++summary_.linesSkipped;
+  // The companions' lines for it are dropped, so that they stay paired with
+  // the main log by position.
+  DropLine(indoor_.get(), indoorlog_);
+  DropLine(vantage_.get(), vantagelog_);
+}
+
+void FileConversion::DropLine(LineReader* companion, const std::string& path) {
+  if (!companion) return;
+  try {
+    companion->ReadLine(line_);
+  } catch (const std::exception& error) {
+    Log(Split(path).name, error.what());
+  }
 }
 
 // Forms the lines of the reading in hand; they are appended with those
@@ -321,6 +371,7 @@ void FileConversion::AppendFormedLines() {
       ++summary_.linesConverted;
       if (!summary_.firstTimestamp) summary_.firstTimestamp = formed.timestamp;
       summary_.lastTimestamp = formed.timestamp;
+      summary_.timestamps.Add(formed.timestamp, formed.line);
     }
     if (vantagelogexists_) {
       if (auto failure =
@@ -463,22 +514,25 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
   }
 
   std::vector<FileSummary> summaries;
-  auto convert = [&](const std::string& path, const std::string& name) {
+  auto convert = [&](const std::string& path, const std::string& name, std::size_t count) {
     sink.updatefilename(name);
-    if (beforeFile) beforeFile(path);
+    if (beforeFile) beforeFile(path, summaries.size() + 1, count);
     summaries.push_back(ProcessFile(path, sink));
     if (afterFile) afterFile(summaries.back());
   };
   const SplitPath selected = Split(settings.WDfilename);
   if (!settings.AllFiles) {
-    convert(settings.WDfilename, selected.name);
+    convert(settings.WDfilename, selected.name, 1);
     return summaries;
   }
   if (!files_.FolderExists(selected.folder.empty() ? "." : selected.folder)) {
     throw platform::FileError("The folder \"" + selected.folder + "\" does not exist.");
   }
-  for (const std::string& name : files_.ListFiles(selected.folder)) {
-    if (platform::MatchesMask(name, "*lg.txt")) convert(JoinPath(selected.folder, name), name);
+  std::vector<std::string> mainLogs = files_.ListFiles(selected.folder);
+  std::erase_if(mainLogs,
+                [](const std::string& name) { return !platform::MatchesMask(name, "*lg.txt"); });
+  for (const std::string& name : mainLogs) {
+    convert(JoinPath(selected.folder, name), name, mainLogs.size());
   }
   return summaries;
 }

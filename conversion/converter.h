@@ -11,6 +11,7 @@
 
 #include "conversion/progress_sink.h"
 #include "conversion/settings.h"
+#include "conversion/timestamp_profile.h"
 #include "platform/files.h"
 
 // The error log could not be opened, written or closed: ends the run. what()
@@ -23,11 +24,21 @@ class ErrorLogError : public platform::FileError {
 
 // What one main log's conversion did.
 struct FileSummary {
-  std::string name;                 // the main log's name without folder
+  std::string name;  // the main log's name without folder
+  int year = 0;      // the month its name gives
+  int month = 0;
+  std::int32_t linesRead = 0;       // main-log data lines read, as the error log numbers them
   std::int32_t linesConverted = 0;  // lines written to the monthly log
+  std::int32_t linesSkipped = 0;    // main lines that could not be converted, passed over
   std::optional<Timestamp> firstTimestamp;
   std::optional<Timestamp> lastTimestamp;
   std::int32_t problems = 0;  // lines this file added to the error log
+  // The line that could not be converted and ended the file's conversion
+  // (without skipBadLines), 0 when none did; and whether lines followed it.
+  std::int32_t endedAtLine = 0;
+  bool linesAfterEnd = false;
+  // Gaps, repeats and backward steps of the converted time stamps.
+  TimestampProfile timestamps;
 };
 
 class Converter {
@@ -40,9 +51,16 @@ class Converter {
   CurrentReading reading;
   UserLocaleFormat userLocale;
 
+  // A main line that cannot be converted is logged and passed over, and the
+  // month goes on; the companions' lines for it are read and dropped. Off:
+  // such a line ends its month. Failures to open or read a file end the
+  // month either way.
+  bool skipBadLines = false;
+
   // Called before each main log with its full path, after updatefilename;
-  // may change settings (for instance WDunits). Optional.
-  std::function<void(const std::string& path)> beforeFile;
+  // may change settings (for instance WDunits). position counts the main
+  // logs of the run from 1, count is their number. Optional.
+  std::function<void(const std::string& path, std::size_t position, std::size_t count)> beforeFile;
   // Called after each main log with what it did, so that a front end knows
   // it also when a later file ends the run. Optional.
   std::function<void(const FileSummary& summary)> afterFile;

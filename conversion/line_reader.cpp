@@ -41,7 +41,9 @@ LineReader::LineReader(std::unique_ptr<platform::InputFile> file) : file_(std::m
 
 std::size_t LineReader::ReadChunk(char* buffer, std::string& owner, std::size_t keep) {
   try {
-    return file_->Read(buffer, kChunk);
+    const std::size_t got = file_->Read(buffer, kChunk);
+    bytesRead_ += got;
+    return got;
   } catch (const platform::FileError& error) {
     // A failed read fails every later one too, so that no later line of this
     // file is paired with the wrong main-log line.

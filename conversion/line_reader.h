@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ class LineReader {
   // for a line longer than kMaxLineLength (after skipping it).
   void ReadLine(std::string& line);
 
+  // Bytes read from the file so far, byte-order mark included; runs ahead of
+  // the lines handed out by up to one buffer.
+  std::uint64_t BytesRead() const { return bytesRead_; }
+
   // Whether no unread character is left. A read that fails here does not
   // count as the end; the next ReadLine reports it.
   bool AtEnd();
@@ -45,5 +50,6 @@ class LineReader {
   std::string raw_;   // bytes read but not yet decoded (UTF-16 leftovers)
   std::string text_;  // decoded UTF-8 not yet consumed, from pos_
   std::size_t pos_ = 0;
-  std::optional<std::string> readFailure_;  // the message of a failed read
+  std::optional<std::string> readFailure_;
+  std::uint64_t bytesRead_ = 0;  // the message of a failed read
 };

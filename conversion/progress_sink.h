@@ -17,6 +17,9 @@ class ProgressSink {
   virtual void updatevantagefilename(const std::string& filename) = 0;
   // Every 100th main-log line of a file: 100, 200, ...
   virtual void updatecount(std::int32_t num) = 0;
+  // The bytes read so far from the main log in hand; called right before
+  // each updatecount.
+  virtual void updatebytesread(std::uint64_t /*bytes*/) {}
   // Lets a user interface process its pending events once; called right
   // after each updatecount and at no other time.
   virtual void ProcessWindowEvents() {}

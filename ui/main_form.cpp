@@ -204,7 +204,7 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
 
   // Each main log whose pressure column belongs to the other unit system.
   std::vector<std::string> unitHints;
-  converter.beforeFile = [&](const std::string& path) {
+  converter.beforeFile = [&](const std::string& path, std::size_t, std::size_t) {
     const std::optional<SourceUnitSystem> detected =
         DetectSourceUnits(platform::RealFileSystem(), path);
     if (!detected || *detected == s.WDunits) return;

@@ -92,14 +92,15 @@ TEST_F(CliOnMemory, SourcesThatAreNotStationTextAreReportedAndTheRunSucceeds) {
     const char* what;
     std::string main;
     std::string errorStart;  // the start of the one error-log line
+    bool linesFollow;        // whether lines follow the one that ended the month
   } cases[] = {
-      {"binary garbage", garbage + garbage, "12013lg.txt line 1: "},
+      {"binary garbage", garbage + garbage, "12013lg.txt line 1: ", true},
       {"UTF-16 without a byte-order mark", utf16,
-       "12013lg.txt line 1: List index out of bounds (0)"},
+       "12013lg.txt line 1: List index out of bounds (0)", true},
       {"no line end at all", std::string(300, 'x'),
-       "12013lg.txt line 1: List index out of bounds (0)"},
+       "12013lg.txt line 1: List index out of bounds (0)", false},
       {"NUL bytes", kHeader + std::string(" 1  1 2013  0  0\0 50.0", 23),
-       "12013lg.txt line 1: List index out of bounds (5)"},
+       "12013lg.txt line 1: List index out of bounds (5)", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +108,11 @@ TEST_F(CliOnMemory, SourcesThatAreNotStationTextAreReportedAndTheRunSucceeds) {
     files.RemoveFile("/out/errorlog.txt");
     const CliResult result = Run({"/wd/12013lg.txt"});
     EXPECT_EQ(result.status, kExitOk);
-    EXPECT_EQ(result.out, "12013lg.txt: 0 lines converted, 1 problem\nOutput folder: /out/\n");
+    EXPECT_EQ(result.out, std::string("12013lg.txt: 0 lines converted, 1 problem\n") +
+                              (c.linesFollow ? "  ended at line 1, which cannot be converted; "
+                                               "--skip-bad-lines would convert the lines after it\n"
+                                             : "") +
+                              "Output folder: /out/\n");
     EXPECT_EQ(result.err, "wd2brevlo-cli: 1 problem was written to /out/errorlog.txt\n");
     const std::vector<std::string> errors = ErrorLog();
     ASSERT_EQ(errors.size(), 1u);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -30,12 +32,12 @@ class Cli : public ::testing::Test {
   }
   ~Cli() override { fs::remove_all(folder); }
 
-  Result Run(std::vector<std::string> args) {
+  Result Run(std::vector<std::string> args, bool showProgress = false) {
     args.insert(args.begin(), "wd2brevlo-cli");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, showProgress);
     return {status, out.str(), err.str()};
   }
   std::string Output() const { return (folder / "out").string(); }
@@ -198,6 +200,100 @@ TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
       << r.err;
   EXPECT_EQ(ReadOutput("errorlog.txt"),
             "12023lg.txt line 2: 'x' is not a valid floating point value\r\n");
+}
+
+TEST_F(Cli, TheReportHoldsTheMonthsDoneWhenAFailureEndsTheRun) {
+  CopyExample("12023lg.txt", "12023lg.txt");
+  CopyExample("12023lg.txt", "abclg.txt");
+  const std::string report = (folder / "report.csv").string();
+  const Result r =
+      Run({"--all", "--report", report, "--output", Output(), (folder / "12023lg.txt").string()});
+  EXPECT_EQ(r.status, kExitFailed);
+  std::ifstream in(report, std::ios::binary);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  // The listing order decides whether January came before the failure.
+  const bool januaryDone = r.out.find("12023lg.txt: 288 lines converted") != std::string::npos;
+  ASSERT_EQ(rows.size(), januaryDone ? 2u : 1u) << r.out;
+  EXPECT_TRUE(rows[0].starts_with("main log,month,lines read,converted,"));
+  if (januaryDone) {
+    EXPECT_EQ(rows[1],
+              "12023lg.txt,2023-01,288,288,0,0,2023-01-01T00:00,2023-01-02T23:50,0,,,0,0\r");
+  }
+}
+
+TEST_F(Cli, AReportThatCannotBeWrittenFailsTheRunOnceTheConversionIsDone) {
+  const std::string report = (folder / "no-such-folder" / "report.csv").string();
+  const Result r = Run({"--report", report, "--output", Output(),
+                        std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
+  EXPECT_EQ(r.status, kExitFailed);
+  const std::string jan = ReadOutput("Jan23log.txt");
+  EXPECT_EQ(std::count(jan.begin(), jan.end(), '\n'), 288);
+  EXPECT_NE(r.out.find("12023lg.txt: 288 lines converted"), std::string::npos);
+  EXPECT_TRUE(
+      r.err.starts_with("wd2brevlo-cli: error: cannot write the report \"" + report + "\": "))
+      << r.err;
+  EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
+}
+
+TEST_F(Cli, AReportReplacesTheFileWhole) {
+  const std::string report = (folder / "report.csv").string();
+  std::ofstream(report, std::ios::binary) << std::string(10000, 'x');
+  const Result r = Run({"--report", report, "--output", Output(),
+                        std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  std::ifstream in(report, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_EQ(text.find("xxx"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+      << "report.csv and out, nothing left beside them";
+}
+
+TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
+  // Two months of 2000 lines each: more than one buffer of the reader.
+  for (const char* name : {"12023lg.txt", "22023lg.txt"}) {
+    std::ofstream log(folder / name, std::ios::binary);
+    log << "header\r\n";
+    for (int i = 0; i < 2000; ++i) {
+      log << " 1  1 2023 " << i / 60 % 24 << " " << i % 60
+          << "  5.0  80  1.8 30.000 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
+    }
+  }
+  const Result r = Run({"--all", "--output", Output(), folder.string()}, true);
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  // Each state of the line: "\r[1/2] Converting 12023lg.txt: 100 lines, 36%\x1b[K".
+  std::map<std::string, std::vector<int>> shares;  // by "[i/2] name"
+  std::istringstream states(r.err);
+  for (std::string state; std::getline(states, state, '\r');) {
+    if (state.empty()) continue;
+    ASSERT_EQ(state[0], '[') << state;
+    const std::size_t colon = state.find(": ");
+    const std::string file = state.substr(0, colon);
+    const std::size_t comma = state.find(", ", colon);
+    ASSERT_NE(comma, std::string::npos) << state;
+    // The line as each file starts, before anything is read, says 0 lines, 0%.
+    if (std::stoi(state.substr(colon + 2)) > 0) {
+      shares[file].push_back(std::stoi(state.substr(comma + 2)));
+    }
+  }
+  std::vector<std::string> files;
+  for (const auto& [file, values] : shares) {
+    files.push_back(file);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << file;
+    EXPECT_GT(values.front(), 0) << file;
+    EXPECT_LT(values.front(), 100) << file;
+    EXPECT_LE(values.back(), 100) << file;
+  }
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files[0].starts_with("[1/2] Converting ")) << files[0];
+  EXPECT_TRUE(files[1].starts_with("[2/2] Converting ")) << files[1];
+
+  // One main log alone: no position.
+  const Result one = Run({"--output", Output(), (folder / "12023lg.txt").string()}, true);
+  EXPECT_TRUE(one.err.starts_with("\rConverting 12023lg.txt: 0 lines, 0%")) << one.err;
 }
 
 TEST_F(Cli, VersionAndHelp) {

@@ -41,8 +41,9 @@ struct Outcome {
 };
 
 // Converts every main log of /wd into /out and tells how the run ended.
-Outcome ConvertAll(MemoryFileSystem& fs) {
+Outcome ConvertAll(MemoryFileSystem& fs, bool skipBadLines = false) {
   Converter converter(fs);
+  converter.skipBadLines = skipBadLines;
   SetUpRun(converter.settings, "/out/", "/wd/12013lg.txt");
   converter.settings.AllFiles = true;
   RecordingSink sink;
@@ -137,6 +138,52 @@ TEST(FaultInjection, AMainLogReadThatFailsEndsItsMonthAtTheLineItCouldNotRead) {
       EXPECT_EQ(t.Output("Feb13log.txt"), t.CleanOutput("Feb13log.txt"));
       EXPECT_EQ(t.files.openFiles(), 0);
     }
+  }
+}
+
+// Passing over bad lines does not pass over a file that cannot be read: the
+// month ends there, and the summary does not offer skipping as a way on.
+TEST(FaultInjection, AReadFailureEndsItsMonthAlsoWhenBadLinesAreSkipped) {
+  std::string january = kHeader + MainLine(1, 0, 1) + MainLine(1, 0, 2, "abc") + MainLine(1, 0, 3) +
+                        MainLine(1, 0, 4) + MainLine(1, 0, 5);
+  const std::size_t line4 = january.find(MainLine(1, 0, 4));
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skipping" : "not skipping");
+    Scenario t(SourceFolder(january));
+    t.files.readFailsAfter["/wd/12013lg.txt"] = line4 + 10;
+
+    const Outcome outcome = ConvertAll(t.files, skip);
+    ASSERT_EQ(outcome.failure, "");
+    ASSERT_EQ(outcome.summaries.size(), 2u);
+    const FileSummary& summary = outcome.summaries[0];
+    if (!skip) {
+      EXPECT_EQ(t.Output("errorlog.txt"),
+                std::vector<std::string>{
+                    "12013lg.txt line 2: 'abc' is not a valid floating point value"});
+      EXPECT_EQ(summary.endedAtLine, 2);
+      EXPECT_TRUE(summary.linesAfterEnd);
+      EXPECT_EQ(summary.linesRead, 2);
+      continue;
+    }
+    EXPECT_EQ(
+        t.Output("errorlog.txt"),
+        (std::vector<std::string>{"12013lg.txt line 2: 'abc' is not a valid floating point value",
+                                  "12013lg.txt line 4: Read error: Input/output error"}));
+    // Lines 1 and 3, each with the companions' values of its own position.
+    const std::vector<std::string> clean = t.CleanOutput("Jan13log.txt");
+    const std::vector<std::string> written = t.Output("Jan13log.txt");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], clean[0]);
+    EXPECT_EQ(Columns(written[1])[1], "00:03");
+    EXPECT_EQ(Columns(written[1])[12], "17.2");  // 63 F indoors, the third indoor line
+    EXPECT_EQ(Columns(written[1])[13], "33");
+    EXPECT_EQ(Columns(written[1])[18], "300");  // the third vantage line's solar radiation
+    EXPECT_EQ(summary.linesSkipped, 1);
+    EXPECT_EQ(summary.linesConverted, 2);
+    EXPECT_EQ(summary.problems, 2);
+    EXPECT_EQ(summary.endedAtLine, 0);
+    EXPECT_EQ(t.Output("Feb13log.txt"), t.CleanOutput("Feb13log.txt"));
+    EXPECT_EQ(t.files.openFiles(), 0);
   }
 }
 

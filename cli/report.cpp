@@ -1,0 +1,124 @@
+#include "cli/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+// "1 d 2 h 5 min", leaving out leading parts that are 0.
+std::string DurationText(std::int32_t minutes) {
+  const std::int32_t days = minutes / (24 * 60);
+  const std::int32_t hours = minutes / 60 % 24;
+  std::string text;
+  if (days > 0) text += std::to_string(days) + " d ";
+  if (days > 0 || hours > 0) text += std::to_string(hours) + " h ";
+  return text + std::to_string(minutes % 60) + " min";
+}
+
+std::string Counted(std::int32_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string IsoTimestamp(const std::optional<Timestamp>& t) {
+  if (!t) return "";
+  std::string text = TimestampText(*t);
+  text[10] = 'T';
+  return text;
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string TimestampText(const Timestamp& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute);
+  return text;
+}
+
+void PrintFileSummary(std::ostream& out, const FileSummary& f) {
+  out << f.name << ": " << Counted(f.linesConverted, "line", "lines") << " converted";
+  if (f.firstTimestamp) {
+    out << ", " << TimestampText(*f.firstTimestamp) << " to " << TimestampText(*f.lastTimestamp);
+  }
+  if (f.linesSkipped > 0) out << ", " << f.linesSkipped << " skipped";
+  if (f.problems > 0) out << ", " << Counted(f.problems, "problem", "problems");
+  out << '\n';
+  if (f.endedAtLine > 0 && f.linesAfterEnd) {
+    out << "  ended at line " << f.endedAtLine
+        << ", which cannot be converted; --skip-bad-lines would convert the lines after it\n";
+  }
+  const TimestampProfile& t = f.timestamps;
+  if (t.gaps() > 0) {
+    out << "  " << Counted(t.gaps(), "gap", "gaps") << " of more than an hour, the longest "
+        << DurationText(t.longestGapMinutes()) << " after " << TimestampText(*t.longestGapStart())
+        << '\n';
+  }
+  if (t.repeated() > 0) {
+    out << "  " << Counted(t.repeated(), "repeated time stamp", "repeated time stamps")
+        << (t.repeated() == 1 ? ", at line " : ", the first at line ") << t.firstRepeatedLine()
+        << '\n';
+  }
+  if (t.backward() > 0) {
+    out << "  " << Counted(t.backward(), "time stamp", "time stamps") << " going backwards"
+        << (t.backward() == 1 ? ", at line " : ", the first at line ") << t.firstBackwardLine()
+        << '\n';
+  }
+}
+
+std::string ReportCsv(const std::vector<FileSummary>& summaries) {
+  std::string csv =
+      "main log,month,lines read,converted,skipped,problems,first time stamp,last time stamp,"
+      "gaps over 1 h,longest gap start,longest gap minutes,repeated,backward\r\n";
+  for (const FileSummary& f : summaries) {
+    const TimestampProfile& t = f.timestamps;
+    char month[16];
+    std::snprintf(month, sizeof month, "%04d-%02d", f.year, f.month);
+    csv += CsvField(f.name) + ',' + month + ',' + std::to_string(f.linesRead) + ',' +
+           std::to_string(f.linesConverted) + ',' + std::to_string(f.linesSkipped) + ',' +
+           std::to_string(f.problems) + ',' + IsoTimestamp(f.firstTimestamp) + ',' +
+           IsoTimestamp(f.lastTimestamp) + ',' + std::to_string(t.gaps()) + ',' +
+           IsoTimestamp(t.longestGapStart()) + ',' +
+           (t.gaps() > 0 ? std::to_string(t.longestGapMinutes()) : "") + ',' +
+           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + "\r\n";
+  }
+  return csv;
+}
+
+void WriteReportFile(const std::string& path, const std::string& text) {
+  const std::filesystem::path target = PathFromUtf8(path);
+  std::filesystem::path part = target;
+  part += ".part";
+  auto fail = [&](const std::string& reason) {
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+    return std::runtime_error("cannot write the report \"" + path + "\": " + reason);
+  };
+  std::ofstream file(part, std::ios::binary | std::ios::trunc);
+  if (!file) throw fail(std::strerror(errno));
+  file << text;
+  file.close();
+  if (!file) throw fail("writing failed");
+  std::error_code error;
+  std::filesystem::rename(part, target, error);
+  if (error) throw fail(error.message());
+}
