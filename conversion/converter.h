@@ -84,6 +84,10 @@ class Converter {
   // Full path of the error log.
   std::string ErrorLogPath() const;
 
+  // The files that every run reads and writes; a front end that looks at
+  // files itself uses the same.
+  platform::FileSystem& Files() const { return files_; }
+
   // The lines LogMessage appended since the last RunConversion began, also
   // when that run ended in a failure.
   std::int32_t ProblemsLogged() const { return problemsLogged_; }

@@ -183,7 +183,7 @@ void TMainForm::RefreshUserLocale() {
 
 void TMainForm::btnSelectClick(wxCommandEvent&) {
   const std::optional<std::string> path = dialogs_.openFile(*this, converter.settings.WDfilename);
-  if (!path || !platform::RealFileSystem().FileExists(*path)) return;
+  if (!path || !converter.Files().FileExists(*path)) return;
   converter.settings.WDfilename = *path;
   lbledtWLfile->ChangeValue(ui::Text(*path));
 }
@@ -205,8 +205,7 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   // Each main log whose pressure column belongs to the other unit system.
   std::vector<std::string> unitHints;
   converter.beforeFile = [&](const std::string& path, std::size_t, std::size_t) {
-    const std::optional<SourceUnitSystem> detected =
-        DetectSourceUnits(platform::RealFileSystem(), path);
+    const std::optional<SourceUnitSystem> detected = DetectSourceUnits(converter.Files(), path);
     if (!detected || *detected == s.WDunits) return;
     unitHints.push_back(
         platform::FileNameOf(path) + " looks like " +

@@ -254,63 +254,50 @@ struct Observation {
 
 struct SaveCase {
   const char* what;
-  std::vector<std::pair<std::string, int>> logs;  // main logs and their data lines
-  bool indoor;                                    // the first log has its indoor companion
-  std::string selected;
-  int wind, pressure, temp, rain, wdUnits;
-  bool allFiles;
-  std::vector<std::string> outputs;  // the files in Converted afterwards
-  std::string file, indoorName, count;
-  std::optional<std::string> countAtFirstEvents;  // none: events never ran during the run
+  std::vector<std::pair<std::string, int>> logs = {};  // main logs and their data lines
+  bool indoor = false;                                 // the first log has its indoor companion
+  std::string selected = {};
+  // The items chosen in WindGroup, PressureGroup, TempGroup, RainGroup and
+  // rgWDunits.
+  int wind = 0, pressure = 0, temp = 0, rain = 0, wdUnits = 0;
+  bool allFiles = false;
+  std::vector<std::string> outputs = {};  // the files in Converted afterwards
+  // The progress window's labels afterwards; no file: not checked.
+  std::string file = {}, indoorName = {}, count = {};
+  std::optional<std::string> countAtFirstEvents = {};  // none: events never ran during the run
 };
 
 TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
   const std::vector<SaveCase> cases = {
-      {"a month of 250 lines",
-       {{"12013lg.txt", 250}},
-       true,
-       "12013lg.txt",
-       0,
-       0,
-       0,
-       0,
-       0,
-       false,
-       {"Jan13log.txt"},
-       "12013lg.txt",
-       "12013indoorlog.txt",
-       "200",
-       "100"},
-      {"a month too short for a count, in other units",
-       {{"12013lg.txt", 50}},
-       false,
-       "12013lg.txt",
-       2,
-       2,
-       1,
-       1,
-       1,
-       false,
-       {"Jan13log.txt"},
-       "12013lg.txt",
-       "",
-       "0",
-       std::nullopt},
-      {"every month of the folder",
-       {{"12013lg.txt", 250}, {"22013lg.txt", 250}},
-       false,
-       "22013lg.txt",
-       3,
-       1,
-       0,
-       0,
-       0,
-       true,
-       {"Feb13log.txt", "Jan13log.txt"},
-       "",
-       "",
-       "200",
-       "100"},
+      {.what = "a month of 250 lines",
+       .logs = {{"12013lg.txt", 250}},
+       .indoor = true,
+       .selected = "12013lg.txt",
+       .outputs = {"Jan13log.txt"},
+       .file = "12013lg.txt",
+       .indoorName = "12013indoorlog.txt",
+       .count = "200",
+       .countAtFirstEvents = "100"},
+      {.what = "a month too short for a count, in other units",
+       .logs = {{"12013lg.txt", 50}},
+       .selected = "12013lg.txt",
+       .wind = 2,
+       .pressure = 2,
+       .temp = 1,
+       .rain = 1,
+       .wdUnits = 1,
+       .outputs = {"Jan13log.txt"},
+       .file = "12013lg.txt",
+       .count = "0"},
+      {.what = "every month of the folder",
+       .logs = {{"12013lg.txt", 250}, {"22013lg.txt", 250}},
+       .selected = "22013lg.txt",
+       .wind = 3,
+       .pressure = 1,
+       .allFiles = true,
+       .outputs = {"Feb13log.txt", "Jan13log.txt"},
+       .count = "200",
+       .countAtFirstEvents = "100"},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.what);
