@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ const std::vector<Case> kRules = {
      {{10, 10, 100, 77}, {10, 23, 30, 50}, {50, 23, 30, 50}, {10, 97, 30, 10}},
      {200, 117}},
 };
+
+// Shown for a failing case: its rule.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class Arrange : public testing::TestWithParam<Case> {};
 
