@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,11 +28,7 @@ class Cli : public ::testing::Test {
 #ifndef _WIN32
     setenv("LC_ALL", "C", 1);  // separators and month names must not depend on the machine
 #endif
-    const auto unique = reinterpret_cast<std::uintptr_t>(this);
-    folder = fs::temp_directory_path() / ("wd2brevlo-cli-" + std::to_string(unique));
-    fs::create_directories(folder);
   }
-  ~Cli() override { fs::remove_all(folder); }
 
   Result Run(std::vector<std::string> args, bool showProgress = false) {
     args.insert(args.begin(), "wd2brevlo-cli");
@@ -51,7 +49,9 @@ class Cli : public ::testing::Test {
     fs::copy_file(fs::path(WD2BREVLO_EXAMPLES_DIR) / name, folder / as);
   }
 
-  fs::path folder;
+  // Its own folder for each test: tests run in parallel processes.
+  platform::testing::TempFolder temp;
+  fs::path folder = platform::testing::PathOf(temp.path());
 };
 
 TEST_F(Cli, ConvertsTheExampleFolderAndSummarises) {

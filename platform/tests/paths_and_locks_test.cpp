@@ -2,7 +2,6 @@
 // appending to one file at once.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,6 +14,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -85,16 +85,12 @@ TEST(OutputFileWriteLine, WritesTheEndingAfterAFailedTextAndThrowsTheFirstFailur
 #ifndef _WIN32
 class RealFiles : public ::testing::Test {
  protected:
-  RealFiles() {
-    const auto unique = reinterpret_cast<std::uintptr_t>(this);
-    folder = (fs::temp_directory_path() / ("wd2brevlo-lock-" + std::to_string(unique))).string();
-    fs::create_directories(folder);
-  }
-  ~RealFiles() override { fs::remove_all(folder); }
   std::string Path(const std::string& name) const { return platform::JoinPath(folder, name); }
 
   platform::FileSystem& files = platform::RealFileSystem();
-  std::string folder;
+  // Its own folder for each test: tests run in parallel processes.
+  platform::testing::TempFolder temp;
+  std::string folder = temp.path();
 };
 
 TEST_F(RealFiles, WriteLineAppendsTheTextThenTheEnding) {
