@@ -2,6 +2,7 @@
 // main log was selected, and the progress window over it during a run.
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -46,6 +47,9 @@ int WriteScreenshots(const std::string& folder) {
   form->PleaseWaitForm = new TPleaseWaitForm(form);
   form->Show();
   Click(form->btnSelect);
+  // The picture shows a station's folder, not the folder of the machine that
+  // took it.
+  form->lbledtWLfile->ChangeValue("/home/station/wdlogs/12023lg.txt");
   SettleAWhile();
   bool ok = Capture(*form, folder + "/main-window.png");
 
