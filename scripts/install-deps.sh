@@ -12,6 +12,10 @@ packages=(
   # The Windows build: the MinGW-w64 cross compilers and tools (windres),
   # GoogleTest's sources to build it for Windows, and Wine to run the tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
+  # wxWidgets for Windows, built from Debian's sources (apt-get source), and
+  # the window program's tests under Wine: xdotool finds and drives its
+  # windows, unzip unpacks the download.
+  dpkg-dev xdotool unzip
   clang libclang-rt-14-dev
   "$@"
 )
