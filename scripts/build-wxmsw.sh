@@ -66,6 +66,9 @@ fi
 work="$cache_root/wxmsw-$wx_version-$key.work"
 partial="$prefix.partial"
 rm -rf "$work" "$partial"
+# Whatever way this run ends, the sources, the build and a partial
+# installation go; only a finished installation is renamed into place.
+trap 'rm -rf "$work" "$partial"' EXIT
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/source"
 
 # deb-src entries for every deb entry of the machine's sources, with the
@@ -97,7 +100,6 @@ echo "build-wxmsw: fetching the sources of $wx_source_package $wx_debian_version
 if ! apt-get "${apt_options[@]}" -qq update ||
   ! (cd "$work/source" &&
     apt-get "${apt_options[@]}" -q source "$wx_source_package=$wx_debian_version"); then
-  rm -rf "$work"
   die "could not fetch the sources of $wx_source_package $wx_debian_version with apt-get source" \
     "(is the Debian archive in /etc/apt reachable, and does it still carry that version?)"
 fi
@@ -124,5 +126,4 @@ cmake -S "$src" -B "$work/build" -G Ninja \
 cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build"
 mv "$partial" "$prefix"
-rm -rf "$work"
 echo "build-wxmsw: built in $(($(date +%s) - start)) s, installed into $prefix"
