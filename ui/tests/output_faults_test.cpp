@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/radiobox.h>
 #include <wx/weakref.h>
 
 #include <optional>
@@ -36,7 +37,9 @@ TEST(OutputFaults, SaveReportsTheFolderOrTheErrorLogAfterRestoringTheWindows) {
       {"no folder Converted", {}, false, "Converted"},
       // Nothing can be created in it: the month's log and the error log are
       // taken by folders of their names.
-      {"a folder that cannot be written", {"Jan13log.txt", "errorlog.txt"}, true,
+      {"a folder that cannot be written",
+       {"Jan13log.txt", "errorlog.txt"},
+       true,
        "Converted/errorlog.txt"},
   };
   for (const FaultCase& c : cases) {
