@@ -27,7 +27,7 @@ struct ShownError {
 
 struct FaultCase {
   const char* what;
-  std::vector<std::string> foldersInConverted;  // empty names: no Converted at all
+  std::vector<std::string> foldersInConverted;  // folders made inside Converted
   bool converted;                               // Converted exists
   std::string named;                            // what the message must name
 };
