@@ -44,8 +44,15 @@ cat > "$session" << 'SESSION'
 set -eu
 portable="$1" logs="$2" main="$3" progress="$4"
 key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
-# The desktop's background is one colour: trimming it leaves the windows.
-shoot() { import -window root "$1.full.png" && convert "$1.full.png" -trim +repage "$1" && rm "$1.full.png"; }
+# The desktop (1280x1000 at the screen's top left) has a background of one
+# colour: trimming it leaves the windows.
+shoot() {
+  import -window root "$1.full.png"
+  background="$(convert "$1.full.png" -format '%[pixel:p{1279,999}]' info:)"
+  convert "$1.full.png" -crop 1280x1000+0+0 +repage -bordercolor "$background" -border 1 \
+    -trim +repage "$1"
+  rm "$1.full.png"
+}
 cd "$portable"
 wine explorer "/desktop=wd2brevlo,1280x1000" wd2brevlo.exe &
 sleep 8
