@@ -4,9 +4,11 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filename.h>
 #include <wx/radiobox.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -198,8 +200,9 @@ TEST_F(MainWindow, ShowingTakesTheLocaleValuesAndTheFolderBesideTheProgram) {
   EXPECT_EQ(s.ListSep, ",");
   EXPECT_EQ(s.DecimalSep, ".");
   EXPECT_EQ(s.DecimalSepStr(), ".");
-  const auto program = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(s.ConvertedFolder, (program.parent_path() / "Converted/").string());
+  const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+  EXPECT_EQ(s.ConvertedFolder,
+            Utf8(program.GetPathWithSep() + "Converted" + wxFileName::GetPathSeparator()));
   const UserLocaleFormat& user = form->converter.userLocale;
   EXPECT_EQ(user.decimalSeparator, ".");
   EXPECT_EQ(user.dateSeparator, "/");
