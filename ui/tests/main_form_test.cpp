@@ -158,9 +158,11 @@ TEST_F(MainWindow, StartsWithItsCaptionsAndFirstChoices) {
   EXPECT_TRUE(form->IsEnabled());
   EXPECT_EQ(form->GetDefaultItem(), form->btnExit);
   EXPECT_EQ(wxWindow::FindFocus(), form->btnExit);
-  EXPECT_TRUE(form->GetIcon().IsOk());
-  EXPECT_EQ(form->GetIcon().GetWidth(), 32);
-  EXPECT_EQ(form->GetIcon().GetHeight(), 32);
+  // The program's one icon, 32 x 32, whatever size the system's icons have.
+  const wxIcon icon = form->GetIcons().GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE);
+  EXPECT_TRUE(icon.IsOk());
+  EXPECT_EQ(icon.GetWidth(), 32);
+  EXPECT_EQ(icon.GetHeight(), 32);
 }
 
 TEST_F(MainWindow, HasAFixedBorderWithoutMaximiseButton) {
