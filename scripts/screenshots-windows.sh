@@ -80,6 +80,6 @@ for dpi in 96 144; do
   "$root/cmake/run-on-virtual-screen.sh" "$root/build/mingw/wineprefix-screen" "$dpi" \
     sh "$session" "$work/portable" "$work/logs" \
     "$out/windows-main-window-${dpi}dpi.png" "$out/windows-progress-window-${dpi}dpi.png"
-  echo "screenshots-windows: $dpi dpi: $(ls "$work"/portable/Converted | wc -l) files converted"
+  echo "screenshots-windows: $dpi dpi: $(ls "$work"/portable/Converted | wc -l) files in Converted when the program was closed"
 done
 ls -l "$out"/windows-*.png
