@@ -13,9 +13,9 @@ packages=(
   # GoogleTest's sources to build it for Windows, and Wine to run the tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
   # wxWidgets for Windows, built from Debian's sources (apt-get source), and
-  # the window program's tests under Wine: Wine's own fonts (its stand-ins
-  # for Windows' Tahoma and Marlett, which draw the windows as Windows does),
-  # xdotool finds and drives the windows, unzip unpacks the download.
+  # the window program's tests under Wine: Wine's own fonts (its stand-in
+  # for Windows' dialog font, Tahoma), xdotool finds and drives the windows,
+  # unzip unpacks the download.
   dpkg-dev fonts-wine xdotool unzip
   clang libclang-rt-14-dev
   "$@"
