@@ -41,21 +41,65 @@ macro(wd2brevlo_cli11_headers_only)
 endmacro()
 
 
-# Creates the Wine prefix of the tests while building, and waits until Wine
-# has finished with it. A fresh prefix takes Wine many seconds to set up;
-# tests started meanwhile can stall for minutes.
+# Creates a Wine prefix of the tests while building (target: a build target
+# that does it), and waits until Wine has finished with it. A fresh prefix
+# takes Wine many seconds to set up; tests started meanwhile can stall for
+# minutes.
+function(wd2brevlo_add_wine_prefix target prefix)
+  find_program(WD2BREVLO_WINESERVER NAMES wineserver REQUIRED)
+  add_custom_command(
+    OUTPUT "${prefix}.stamp"
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh" "${prefix}" wineboot --init
+    COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${prefix}" "${WD2BREVLO_WINESERVER}" -w
+    COMMAND "${CMAKE_COMMAND}" -E touch "${prefix}.stamp"
+    COMMENT "Creating the Wine prefix ${prefix}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${prefix}.stamp")
+endfunction()
+
+# The prefix of the tests that run without a display.
 macro(wd2brevlo_prepare_wine_prefix)
   if(WD2BREVLO_WINEPREFIX)
-    find_program(WD2BREVLO_WINESERVER NAMES wineserver REQUIRED)
-    set(_wd2brevlo_prefix_stamp "${CMAKE_BINARY_DIR}/wineprefix.stamp")
-    add_custom_command(
-      OUTPUT "${_wd2brevlo_prefix_stamp}"
-      COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
-      COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${WD2BREVLO_WINEPREFIX}"
-              "${WD2BREVLO_WINESERVER}" -w
-      COMMAND "${CMAKE_COMMAND}" -E touch "${_wd2brevlo_prefix_stamp}"
-      COMMENT "Creating the Wine prefix that runs the tests"
-      VERBATIM)
-    add_custom_target(wine_prefix ALL DEPENDS "${_wd2brevlo_prefix_stamp}")
+    wd2brevlo_add_wine_prefix(wine_prefix "${WD2BREVLO_WINEPREFIX}")
   endif()
 endmacro()
+
+# Finds wxWidgets for Windows where scripts/build-wxmsw.sh installs it
+# (the script names the folder), or in WD2BREVLO_WXMSW_PREFIX when given.
+# Sets wxWidgets_FOUND and wxWidgets_LIBRARIES.
+macro(wd2brevlo_find_wxmsw)
+  set(WD2BREVLO_WXMSW_PREFIX "" CACHE PATH
+      "wxWidgets for Windows; empty: where scripts/build-wxmsw.sh installs it")
+  set(_wd2brevlo_wxmsw "${WD2BREVLO_WXMSW_PREFIX}")
+  if(NOT _wd2brevlo_wxmsw)
+    execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/build-wxmsw.sh" --print-prefix
+                    OUTPUT_VARIABLE _wd2brevlo_wxmsw OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  # A folder found before, for other build options, is not this one.
+  string(FIND "${wxWidgets_DIR}" "${_wd2brevlo_wxmsw}/" _wd2brevlo_at)
+  if(NOT _wd2brevlo_at EQUAL 0)
+    unset(wxWidgets_DIR CACHE)
+  endif()
+  # A change of the build options names another folder: configure again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/scripts/wxmsw-options.txt")
+  find_package(wxWidgets 3.2 CONFIG QUIET COMPONENTS core base
+               PATHS "${_wd2brevlo_wxmsw}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+endmacro()
+
+# A test of Windows windows under Wine: COMMAND runs on a virtual screen of
+# its own at DPI dots per inch (cmake/run-on-virtual-screen.sh), "wine"
+# running its Windows programs. These tests share one prefix of their own,
+# apart from the tests without a display, and run one at a time.
+function(wd2brevlo_add_screen_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;DPI" "COMMAND")
+  set(prefix "${CMAKE_BINARY_DIR}/wineprefix-screen")
+  if(NOT TARGET wine_screen_prefix)
+    wd2brevlo_add_wine_prefix(wine_screen_prefix "${prefix}")
+  endif()
+  add_test(NAME ${arg_NAME}
+           COMMAND "${PROJECT_SOURCE_DIR}/cmake/run-on-virtual-screen.sh" "${prefix}" ${arg_DPI}
+                   ${arg_COMMAND})
+  set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK wine_screen)
+endfunction()

@@ -15,6 +15,11 @@ packages=(
   # The Windows build: the MinGW-w64 cross compilers and tools (windres),
   # GoogleTest's sources to build it for Windows, and Wine to run the tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64
+  # wxWidgets for Windows, built from Debian's sources (apt-get source), and
+  # the window program's tests under Wine: Wine's own fonts (its stand-in
+  # for Windows' dialog font, Tahoma) and unzip, which unpacks the download;
+  # xdotool (above) finds and drives the windows there too.
+  dpkg-dev fonts-wine unzip
   clang libclang-rt-14-dev
   "$@"
 )

@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test: the normal build
 # with warnings as errors, then the address and undefined-behaviour
 # sanitizer build, then each fuzz target for a short while, then the Windows
-# build (MinGW-w64) with its tests under Wine and its output compared with
-# the Linux build's.
+# build (MinGW-w64) of both programs with its tests under Wine (wxWidgets for
+# Windows built first, or taken from its cache), its output compared with
+# the Linux build's, and the Windows download (the zip) made and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,9 @@ done
 echo "== fuzz"
 bash scripts/fuzz.sh
 
+echo "== wxWidgets for Windows (built once, then taken from its cache)"
+bash scripts/build-wxmsw.sh
+
 echo "== mingw build (Windows; tests under Wine)"
 cmake --preset mingw
 cmake --build --preset mingw
@@ -26,3 +30,7 @@ ctest --preset mingw
 
 echo "== Windows and Linux outputs compared"
 bash scripts/compare-windows.sh build/ci/cli/wd2brevlo-cli build/mingw/cli/wd2brevlo-cli.exe
+
+echo "== the Windows download"
+(cd build/mingw && cpack)
+bash scripts/check-windows-zip.sh build/ci/cli/wd2brevlo-cli build/mingw/wd2brevlo-*-win64.zip

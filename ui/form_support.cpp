@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 
+#ifndef __WXMSW__
 #include "ui/app_icon_png.h"
+#endif
 
 namespace ui {
 
@@ -75,11 +77,16 @@ void CentreOver(wxWindow& window, const wxWindow& other) {
 }
 
 wxIcon ApplicationIcon() {
+#ifdef __WXMSW__
+  // The program's resources carry the icon (app/resources/wd2brevlo.rc.in).
+  return wxIcon("wd2brevlo", wxBITMAP_TYPE_ICO_RESOURCE, 32, 32);
+#else
   if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
   wxMemoryInputStream stream(kAppIconPng, sizeof kAppIconPng);
   wxIcon icon;
   icon.CopyFromBitmap(wxBitmap(wxImage(stream, wxBITMAP_TYPE_PNG)));
   return icon;
+#endif
 }
 
 }  // namespace ui

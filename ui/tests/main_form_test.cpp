@@ -5,9 +5,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/radiobox.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -167,9 +169,11 @@ TEST_F(MainWindow, StartsWithItsCaptionsAndFirstChoices) {
   EXPECT_TRUE(form->IsEnabled());
   EXPECT_EQ(form->GetDefaultItem(), form->btnExit);
   EXPECT_EQ(wxWindow::FindFocus(), form->btnExit);
-  EXPECT_TRUE(form->GetIcon().IsOk());
-  EXPECT_EQ(form->GetIcon().GetWidth(), 32);
-  EXPECT_EQ(form->GetIcon().GetHeight(), 32);
+  // The program's one icon, 32 x 32, whatever size the system's icons have.
+  const wxIcon icon = form->GetIcons().GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NONE);
+  EXPECT_TRUE(icon.IsOk());
+  EXPECT_EQ(icon.GetWidth(), 32);
+  EXPECT_EQ(icon.GetHeight(), 32);
 }
 
 TEST_F(MainWindow, HasAFixedBorderWithoutMaximiseButton) {
@@ -209,8 +213,9 @@ TEST_F(MainWindow, ShowingTakesTheLocaleValuesAndTheFolderBesideTheProgram) {
   EXPECT_EQ(s.ListSep, ",");
   EXPECT_EQ(s.DecimalSep, ".");
   EXPECT_EQ(s.DecimalSepStr(), ".");
-  const auto program = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(s.ConvertedFolder, (program.parent_path() / "Converted/").string());
+  const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+  EXPECT_EQ(s.ConvertedFolder,
+            Utf8(program.GetPathWithSep() + "Converted" + wxFileName::GetPathSeparator()));
   const UserLocaleFormat& user = form->converter.userLocale;
   EXPECT_EQ(user.decimalSeparator, ".");
   EXPECT_EQ(user.dateSeparator, "/");

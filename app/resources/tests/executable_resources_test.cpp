@@ -189,6 +189,26 @@ TEST_P(ExecutableResources, ManifestAsksForCommonControls6AndTheCallersLevel) {
   EXPECT_NE(level.find("level=\"asInvoker\""), std::string::npos) << manifest;
 }
 
+// Sharp at every scaling: aware of each monitor's scaling (version 2 where
+// Windows has it). The files are written in the system's ANSI code page,
+// which a UTF-8 active code page would replace.
+TEST_P(ExecutableResources, ManifestIsPerMonitorDpiAwareAndKeepsTheAnsiCodePage) {
+  const ResourceModule module(GetParam());
+  ASSERT_TRUE(module.loaded());
+  const std::string manifest = module.Bytes(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID);
+  ASSERT_FALSE(manifest.empty()) << "no application manifest in " << GetParam();
+  auto valueOf = [&](const std::string& element) {
+    const std::size_t open = manifest.find("<" + element + " ");
+    const std::size_t start = open == std::string::npos ? open : manifest.find('>', open);
+    const std::size_t end = manifest.find("</" + element + ">");
+    if (start == std::string::npos || end == std::string::npos || end < start) return std::string();
+    return manifest.substr(start + 1, end - start - 1);
+  };
+  EXPECT_EQ(valueOf("dpiAwareness"), "PerMonitorV2, PerMonitor") << manifest;
+  EXPECT_EQ(valueOf("dpiAware"), "true/pm") << manifest;
+  EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos) << manifest;
+}
+
 INSTANTIATE_TEST_SUITE_P(Built, ExecutableResources, ::testing::ValuesIn(kExecutables),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;
