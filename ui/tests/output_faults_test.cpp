@@ -51,12 +51,16 @@ TEST(OutputFaults, SaveReportsTheFolderOrTheErrorLogAfterRestoringTheWindows) {
     for (const std::string& name : c.foldersInConverted) folder.MakeFolder("Converted/" + name);
 
     std::vector<ShownError> errors;
+    std::vector<std::string> warnings;
     wxWeakRef<TMainForm> form;
     form = new TMainForm(MainFormDialogs{
-        [&](wxWindow&) { return std::optional<std::string>(folder / "logs/12013lg.txt"); },
+        [&](wxWindow&, const std::string&) {
+          return std::optional<std::string>(folder / "logs/12013lg.txt");
+        },
         [&](wxWindow&, const std::string& message) {
           errors.push_back({message, form->IsEnabled(), form->PleaseWaitForm->IsShown()});
-        }});
+        },
+        [&](wxWindow&, const std::string& message) { warnings.push_back(message); }});
     form->PleaseWaitForm = new TPleaseWaitForm(form);
     form->Show();
     Settle();
@@ -79,6 +83,7 @@ TEST(OutputFaults, SaveReportsTheFolderOrTheErrorLogAfterRestoringTheWindows) {
     errors.clear();
     Click(form->btnSave);
     EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(folder.Exists("Converted/Jan13log.txt"));
 
     form->Destroy();
