@@ -61,7 +61,10 @@ xdotool windowfocus --sync "$desktop" 2> /dev/null || true
 # Exit has the focus; Tab twice reaches Select.
 key Tab Tab space
 sleep 3
-xdotool type --delay 20 "Z:$(echo "$logs" | tr / '\\')\\12023lg.txt"
+# The logs appear as C:\WDlogs, a station's folder rather than this
+# machine's temporary one.
+ln -sfn "$logs" "$WINEPREFIX/drive_c/WDlogs"
+xdotool type --delay 20 'C:\WDlogs\12023lg.txt'
 key Return
 shoot "$main"
 # From Select: Save, the four unit groups, then the box for all files.
@@ -73,6 +76,7 @@ shoot "$progress"
 # Wait for the end of the run, then close the program.
 sleep 20
 key alt+F4
+rm -f "$WINEPREFIX/drive_c/WDlogs"
 SESSION
 
 for dpi in 96 144; do

@@ -47,6 +47,17 @@ wxRadioBox* RadioGroup(wxWindow* parent, const char* caption,
   return group;
 }
 
+// A one-line edit that shows a text the user cannot change but still takes
+// the focus from Tab, as an editable one does (on Windows a read-only edit
+// would otherwise leave the tab order).
+class ReadOnlyEdit : public wxTextCtrl {
+ public:
+  explicit ReadOnlyEdit(wxWindow* parent)
+      : wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                   wxTE_READONLY) {}
+  bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
+};
+
 }  // namespace
 
 std::unique_ptr<wxFileDialog> MakeOpenDialog(wxWindow& parent, const std::string& lastChosen) {
@@ -104,8 +115,7 @@ TMainForm::TMainForm(MainFormDialogs dialogs)
   lbledtWLfileLabel = label("WD file", nullptr);
   // Read-only, so that it never shows a path other than the one Save
   // converts, which is always the last file chosen with Select.
-  lbledtWLfile = new wxTextCtrl(client, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxTE_READONLY);
+  lbledtWLfile = new ReadOnlyEdit(client);
   btnSelect = new wxButton(client, wxID_ANY, ui::Text("Select"));
   btnSave = new wxButton(client, wxID_ANY, ui::Text("Save"));
 

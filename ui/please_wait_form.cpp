@@ -31,6 +31,16 @@ constexpr int kFirstPaintWaitMs = 500;
 constexpr long kStyle =
     wxCAPTION | wxSTAY_ON_TOP | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR | wxCLIP_CHILDREN;
 
+// Paints what is waiting to be painted in window and in every control inside
+// it. On Windows each control is a window of its own, which its parent's
+// painting leaves alone.
+void DrawNow(wxWindow& window) {
+  window.Update();
+  for (wxWindow* child : window.GetChildren()) {
+    if (!child->IsTopLevel()) DrawNow(*child);
+  }
+}
+
 }  // namespace
 
 TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
@@ -100,8 +110,8 @@ void TPleaseWaitForm::ProcessWindowEvents() {
   // Draw both windows now: the progress window whole, the main window what
   // is pending.
   Refresh();
-  Update();
-  if (owner_ != nullptr) owner_->Update();
+  DrawNow(*this);
+  if (owner_ != nullptr) DrawNow(*owner_);
 }
 
 bool TPleaseWaitForm::Show(bool show) {
