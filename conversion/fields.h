@@ -22,15 +22,29 @@ class FieldList {
   // (or the end of the line), may hold blanks and loses its quotes, a doubled
   // quote inside standing for one; a NUL character ends the line.
   void Split(std::string_view line);
+  // The same, taking line's text instead of copying it: line is left with
+  // the text of an earlier line, a buffer for the caller to reuse.
+  void SplitTaking(std::string& line);
 
   std::size_t size() const { return fields_.size(); }
   // The field at index; throws ConversionError "List index out of bounds (i)"
   // when the line has no such field.
   const std::string& at(std::size_t index) const;
   // The same as a view, valid until the next Split.
-  std::string_view view(std::size_t index) const;
+  std::string_view view(std::size_t index) const {
+    if (index >= fields_.size()) OutOfBounds(index);
+    return {text_.data() + fields_[index].start, fields_[index].length};
+  }
 
  private:
+  [[noreturn]] static void OutOfBounds(std::size_t index);
+  // Splits text_, the line in hand: SplitPlain where it can (false, with
+  // fields_ in any state, for a line with a quote or a NUL; text_ holds the
+  // line of size characters and at least seven more), else SplitGeneral.
+  void SplitText();
+  bool SplitPlain(std::size_t size);
+  void SplitGeneral();
+
   struct Field {
     std::size_t start, length;  // in text_
   };
