@@ -38,12 +38,8 @@ class FieldList {
 
  private:
   [[noreturn]] static void OutOfBounds(std::size_t index);
-  // Splits text_, the line in hand: SplitPlain where it can (false, with
-  // fields_ in any state, for a line with a quote or a NUL; text_ holds the
-  // line of size characters and at least seven more), else SplitGeneral.
+  // Splits text_, the line in hand.
   void SplitText();
-  bool SplitPlain(std::size_t size);
-  void SplitGeneral();
 
   struct Field {
     std::size_t start, length;  // in text_

@@ -137,10 +137,9 @@ std::vector<std::string> ReferenceFields(const std::string& line) {
   }
 }
 
-// Lines of 0 to 150 characters (the splitter takes 64 at a time) from the
-// ones at the edges of its classes: NUL, the separators 1 and 32, their
-// neighbours 31 and 33, the quote, and bytes of 128 and more. Most have
-// neither quote nor NUL, which the splitter leaves to its general scan.
+// Lines of 0 to 150 characters from the ones at the edges of the splitter's
+// classes: NUL, the separators 1 and 32, their neighbours 31 and 33, the
+// quote, and bytes of 128 and more. Most have neither quote nor NUL.
 std::string RandomFieldLine(std::mt19937_64& random) {
   static const char kCharacters[] = {'\0', '\1', '\x1f', ' ',    ' ',    '!',    '"',    '1',   '7',
                                      '.',  'a',  '\x7f', '\x80', '\xa0', '\xa1', '\xc3', '\xff'};
