@@ -320,7 +320,7 @@ void FileConversion::ReadNextMainLine() {
     tooLong = error;
   }
   ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-  fields_.SplitTaking(line_);
+  fields_.Split(line_);
   if (numrecords_ % 100 == 0) {
     AppendFormedLines();
     sink_.updatebytesread(main_->BytesRead());
@@ -445,7 +445,7 @@ void FileConversion::StoreMainLine(const ConvertedValues& v) {
 void FileConversion::ConvertIndoorLine() {
   indoor_->ReadLine(line_);
   ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-  fields_.SplitTaking(line_);
+  fields_.Split(line_);
   const float intempvalue = ReadSingleField(fields_, 5, s_.DecimalSep);
   const std::int32_t inHumidity = ReadIntegerField(fields_, 6);
   const float insideTemp = NarrowToFloat(CompanionTemperature(intempvalue, s_));
@@ -458,7 +458,7 @@ void FileConversion::ConvertVantageLine() {
   const std::string& sep = s_.DecimalSep;
   vantage_->ReadLine(line_);
   ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-  fields_.SplitTaking(line_);
+  fields_.Split(line_);
   // Each value is stored as soon as it is read: a failure keeps the ones
   // before it from this line and the rest from the line before.
   // Rounded into a 32-bit integer: a value beyond its range fails with the

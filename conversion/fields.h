@@ -22,9 +22,6 @@ class FieldList {
   // (or the end of the line), may hold blanks and loses its quotes, a doubled
   // quote inside standing for one; a NUL character ends the line.
   void Split(std::string_view line);
-  // The same, taking line's text instead of copying it: line is left with
-  // the text of an earlier line, a buffer for the caller to reuse.
-  void SplitTaking(std::string& line);
 
   std::size_t size() const { return fields_.size(); }
   // The field at index; throws ConversionError "List index out of bounds (i)"
@@ -38,8 +35,6 @@ class FieldList {
 
  private:
   [[noreturn]] static void OutOfBounds(std::size_t index);
-  // Splits text_, the line in hand.
-  void SplitText();
 
   struct Field {
     std::size_t start, length;  // in text_

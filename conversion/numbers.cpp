@@ -31,10 +31,6 @@ int HexDigit(char c) {
   throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
-}  // namespace
-
-namespace {
-
 // The common field, one to nine decimal digits, which cannot leave the
 // 32-bit range: read as the general reader reads it. False for anything
 // else.

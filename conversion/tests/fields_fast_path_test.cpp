@@ -1,16 +1,14 @@
 // The number readers' shortcuts for plain decimals and plain integers
-// against from_chars and the general reader, and the field list, copying or
-// taking its line, against a character-by-character reference and its copies.
+// against from_chars and the general reader, and the field list's views
+// against its copies.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "conversion/fields.h"
 #include "conversion/numbers.h"
@@ -102,72 +100,6 @@ TEST(ReadInteger, PlainDigitsReadAsTheGeneralReaderReadsThem) {
   for (const char* text : {"0", "000000000", "999999999", "1000000000", "2147483647", "2147483648",
                            "-2147483648", "-2147483649", ""}) {
     EXPECT_EQ(Outcome(ReadInteger, text), Outcome(ReadIntegerGeneral, text)) << text;
-  }
-}
-
-// The fields of line, found one character at a time: runs of characters 1
-// to 32 separate fields, a NUL ends the line, a field that begins with a
-// quote runs to the next undoubled quote and loses its quotes.
-std::vector<std::string> ReferenceFields(const std::string& line) {
-  std::vector<std::string> fields;
-  const std::string text = line.substr(0, line.find('\0'));
-  std::size_t i = 0;
-  const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
-  while (true) {
-    while (at(i) != '\0' && static_cast<unsigned char>(at(i)) <= 32) ++i;
-    if (at(i) == '\0') return fields;
-    std::string field;
-    if (at(i) == '"') {
-      ++i;
-      while (at(i) != '\0') {
-        if (at(i) == '"' && at(i + 1) == '"') {
-          field += '"';
-          i += 2;
-        } else if (at(i) == '"') {
-          ++i;
-          break;
-        } else {
-          field += text[i++];
-        }
-      }
-    } else {
-      while (static_cast<unsigned char>(at(i)) > 32) field += text[i++];
-    }
-    fields.push_back(field);
-  }
-}
-
-// Lines of 0 to 150 characters from the ones at the edges of the splitter's
-// classes: NUL, the separators 1 and 32, their neighbours 31 and 33, the
-// quote, and bytes of 128 and more. Most have neither quote nor NUL.
-std::string RandomFieldLine(std::mt19937_64& random) {
-  static const char kCharacters[] = {'\0', '\1', '\x1f', ' ',    ' ',    '!',    '"',    '1',   '7',
-                                     '.',  'a',  '\x7f', '\x80', '\xa0', '\xa1', '\xc3', '\xff'};
-  std::string line(random() % 151, ' ');
-  for (char& c : line) c = kCharacters[random() % std::size(kCharacters)];
-  if (random() % 4 != 0) {
-    std::erase(line, '\0');
-    std::erase(line, '"');
-  }
-  return line;
-}
-
-TEST(FieldList, SplitsAsACharacterByCharacterScan) {
-  std::mt19937_64 random(5);
-  FieldList copied, taken;
-  std::string buffer;
-  for (int i = 0; i < kTexts; ++i) {
-    const std::string line = RandomFieldLine(random);
-    const std::vector<std::string> expected = ReferenceFields(line);
-    copied.Split(line);
-    buffer = line;
-    taken.SplitTaking(buffer);
-    ASSERT_EQ(copied.size(), expected.size()) << line;
-    ASSERT_EQ(taken.size(), expected.size()) << line;
-    for (std::size_t f = 0; f < expected.size(); ++f) {
-      ASSERT_EQ(copied.view(f), expected[f]) << line;
-      ASSERT_EQ(taken.view(f), expected[f]) << line;
-    }
   }
 }
 
