@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     ConversionSettings& s = converter.settings;
     s.WDunits = source == "metric" ? SourceUnitSystem::Metric : SourceUnitSystem::US;
     s.AllFiles = true;
-    s.WDfilename = folder + "/12023lg.txt";
+    s.WDfilename = folder + "/12023lg.txt";  // with AllFiles, only its folder counts
     s.ListSep = listSep;
     s.DecimalSep = decimalSep;
     converter.userLocale.decimalSeparator = decimalSep;
@@ -166,7 +166,12 @@ int main(int argc, char** argv) {
     converter.afterFile = [&](const FileSummary& summary) { lines += summary.linesRead; };
     NullProgressSink sink;
     const double start = UserSeconds();
-    converter.RunConversion(sink);
+    try {
+      converter.RunConversion(sink);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "line_cost: %s\n", error.what());
+      return 1;
+    }
     seconds.push_back(UserSeconds() - start);
     if (checksum) sum = files.Checksum();
     bytes = files.OutputBytes();
