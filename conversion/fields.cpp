@@ -73,11 +73,8 @@ void FieldList::Split(std::string_view line) {
   }
 }
 
-std::string_view FieldList::view(std::size_t index) const {
-  if (index >= fields_.size()) {
-    throw ConversionError("List index out of bounds (" + std::to_string(index) + ")");
-  }
-  return std::string_view(text_).substr(fields_[index].start, fields_[index].length);
+void FieldList::OutOfBounds(std::size_t index) {
+  throw ConversionError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 const std::string& FieldList::at(std::size_t index) const {

@@ -28,9 +28,14 @@ class FieldList {
   // when the line has no such field.
   const std::string& at(std::size_t index) const;
   // The same as a view, valid until the next Split.
-  std::string_view view(std::size_t index) const;
+  std::string_view view(std::size_t index) const {
+    if (index >= fields_.size()) OutOfBounds(index);
+    return {text_.data() + fields_[index].start, fields_[index].length};
+  }
 
  private:
+  [[noreturn]] static void OutOfBounds(std::size_t index);
+
   struct Field {
     std::size_t start, length;  // in text_
   };

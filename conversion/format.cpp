@@ -378,10 +378,10 @@ void AppendFixedBy(Path path, std::string& out, double value, int precision, int
   }
 }
 
+// The last two decimal digits of value, which is not negative.
 char* WriteTwoDigits(char* p, int value) {
-  *p++ = static_cast<char>('0' + value / 10 % 10);
-  *p++ = static_cast<char>('0' + value % 10);
-  return p;
+  std::memcpy(p, kDigitPairs.data() + 2 * (static_cast<unsigned>(value) % 100), 2);
+  return p + 2;
 }
 
 }  // namespace

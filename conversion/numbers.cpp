@@ -31,9 +31,29 @@ int HexDigit(char c) {
   throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
+// The common field, one to nine decimal digits, which cannot leave the
+// 32-bit range: read as the general reader reads it. False for anything
+// else.
+bool ReadPlainInteger(std::string_view text, std::int32_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  std::int32_t result = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    result = result * 10 + (c - '0');
+  }
+  value = result;
+  return true;
+}
+
 }  // namespace
 
 std::int32_t ReadInteger(std::string_view text) {
+  std::int32_t plain;
+  if (ReadPlainInteger(text, plain)) return plain;
+  return ReadIntegerGeneral(text);
+}
+
+std::int32_t ReadIntegerGeneral(std::string_view text) {
   std::string_view rest = text;
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
@@ -189,16 +209,4 @@ float ReadSingle(std::string_view text, std::string_view decimalSep) {
   const float value = static_cast<float>(ReadNumber(text, decimalSep));
   if (std::isinf(value)) NotANumber(text);
   return value;
-}
-
-std::int32_t ReadIntegerField(const FieldList& fields, std::size_t index) {
-  return ReadInteger(fields.view(index));
-}
-
-double ReadNumberField(const FieldList& fields, std::size_t index, std::string_view decimalSep) {
-  return ReadNumber(fields.view(index), decimalSep);
-}
-
-float ReadSingleField(const FieldList& fields, std::size_t index, std::string_view decimalSep) {
-  return ReadSingle(fields.view(index), decimalSep);
 }

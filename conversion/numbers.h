@@ -13,6 +13,9 @@
 // "''text'' is not a valid integer value" for anything else or a value
 // outside the 32-bit range.
 std::int32_t ReadInteger(std::string_view text);
+// ReadInteger always through the general reader. ReadInteger takes a
+// shortcut for plain digits; tests compare the two.
+std::int32_t ReadIntegerGeneral(std::string_view text);
 
 // Reads a number: an optional sign, digits, optionally decimalSep and more
 // digits, optionally E or e, an optional sign and digits. Throws
@@ -26,6 +29,14 @@ double ReadNumber(std::string_view text, std::string_view decimalSep);
 float ReadSingle(std::string_view text, std::string_view decimalSep);
 
 // Field readers: the field's index check, then the reader above.
-std::int32_t ReadIntegerField(const FieldList& fields, std::size_t index);
-double ReadNumberField(const FieldList& fields, std::size_t index, std::string_view decimalSep);
-float ReadSingleField(const FieldList& fields, std::size_t index, std::string_view decimalSep);
+inline std::int32_t ReadIntegerField(const FieldList& fields, std::size_t index) {
+  return ReadInteger(fields.view(index));
+}
+inline double ReadNumberField(const FieldList& fields, std::size_t index,
+                              std::string_view decimalSep) {
+  return ReadNumber(fields.view(index), decimalSep);
+}
+inline float ReadSingleField(const FieldList& fields, std::size_t index,
+                             std::string_view decimalSep) {
+  return ReadSingle(fields.view(index), decimalSep);
+}

@@ -6,23 +6,11 @@
 #include "uWxUtils/uWxErrors.h"
 #include "uWxUtils/uWxUtils.h"
 
-namespace {
-
-// NaN, infinity and values beyond the float range, each with its failure.
 float NarrowUnusual(double value) {
   const double checked = uwx::Checked(value);
   const float narrowed = static_cast<float>(checked);
   if (std::isinf(narrowed)) throw uwx::OverflowError();
   return narrowed;
-}
-
-}  // namespace
-
-float NarrowToFloat(double value) {
-  // A finite float can only come from a finite double: no check needed.
-  const float narrowed = static_cast<float>(value);
-  if (std::isfinite(narrowed)) return narrowed;
-  return NarrowUnusual(value);
 }
 
 float MPHtoKPH(float speed) { return NarrowToFloat(double{speed} * 1.60934); }

@@ -3,11 +3,21 @@
 // uwx::OverflowError rather than becoming infinite.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+// NarrowToFloat for NaN, infinity and values beyond the float range, each
+// with its failure; kept out of line.
+float NarrowUnusual(double value);
 
 // Narrows to the nearest float; throws uwx::OverflowError when the value is
 // beyond the float range, uwx::InvalidOperationError when it is NaN.
-float NarrowToFloat(double value);
+inline float NarrowToFloat(double value) {
+  // A finite float can only come from a finite double: no check needed.
+  const float narrowed = static_cast<float>(value);
+  if (std::isfinite(narrowed)) return narrowed;
+  return NarrowUnusual(value);
+}
 
 float MPHtoKPH(float speed);  // × 1.60934
 float MPHtoMS(float speed);   // × 0.44704

@@ -1,5 +1,6 @@
-// The number reader's shortcut for plain decimals against from_chars, and
-// the field list's views against its copies.
+// The number readers' shortcuts for plain decimals and plain integers
+// against from_chars and the general reader, and the field list's views
+// against its copies.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -58,6 +59,48 @@ TEST(ReadNumber, PlainDecimalsReadExactlyAsFromChars) {
 TEST(ReadNumber, NegativeZeroKeepsItsSign) {
   EXPECT_TRUE(std::signbit(ReadNumber("-0.0", ".")));
   EXPECT_FALSE(std::signbit(ReadNumber("+0.0", ".")));
+}
+
+// An integer text: mostly plain digits of every length around the
+// shortcut's limit of nine, and now and then a sign, a hexadecimal prefix or
+// a stray character, which the general reader takes.
+std::string RandomIntegerText(std::mt19937_64& random) {
+  static const char* const kPrefixes[] = {"", "", "", "", "", "-", "+", "$", "x", "0x", "0X"};
+  static const char kStray[] = {' ', '.', 'a', 'F', 'g', '\0', '-'};
+  std::string text = kPrefixes[random() % std::size(kPrefixes)];
+  const int digits = static_cast<int>(random() % 13);
+  for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+  if (random() % 8 == 0 && !text.empty()) {
+    text[random() % text.size()] = kStray[random() % std::size(kStray)];
+  }
+  return text;
+}
+
+// The value read, or the failure's message.
+template <typename Read>
+std::string Outcome(Read read, const std::string& text) {
+  try {
+    return std::to_string(read(text));
+  } catch (const std::exception& error) {
+    return std::string("failure: ") + error.what();
+  }
+}
+
+TEST(ReadInteger, PlainDigitsReadAsTheGeneralReaderReadsThem) {
+  std::mt19937_64 random(11);
+  int plain = 0;
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string text = RandomIntegerText(random);
+    ASSERT_EQ(Outcome(ReadInteger, text), Outcome(ReadIntegerGeneral, text)) << text;
+    plain += text.find_first_not_of("0123456789") == std::string::npos ? 1 : 0;
+  }
+  // Both sides of the shortcut were reached.
+  EXPECT_GT(plain, kTexts / 4);
+  EXPECT_GT(kTexts - plain, kTexts / 4);
+  for (const char* text : {"0", "000000000", "999999999", "1000000000", "2147483647", "2147483648",
+                           "-2147483648", "-2147483649", ""}) {
+    EXPECT_EQ(Outcome(ReadInteger, text), Outcome(ReadIntegerGeneral, text)) << text;
+  }
 }
 
 TEST(FieldList, ViewsAndCopiesAgree) {
