@@ -177,6 +177,7 @@ struct Options {
   std::string listSep, decimalSep, dateSep, timeSep;
   bool skipBadLines = false;
   std::string report;
+  bool closeEachLine = false;
   bool quiet = false;
   std::string mainLog;
 };
@@ -202,6 +203,11 @@ void AddOptions(CLI::App& app, Options& o) {
   app.add_option("--report", o.report,
                  "Write what each month holds (lines converted and skipped, gaps, repeated and "
                  "backward time stamps) to this CSV file");
+  app.add_flag("--close-each-line", o.closeEachLine,
+               "Open, append to and close the output file for every line, as the window program "
+               "does, so that another program may read each line as soon as it is written; "
+               "without it each month's files are written whole and replace the old ones when "
+               "the month is done");
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
                  "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
@@ -348,6 +354,7 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
     progress.StartFile(o.all ? position : 0, o.all ? count : 0, FileSize(path));
   };
   converter.skipBadLines = o.skipBadLines;
+  converter.lineWriting = o.closeEachLine ? LineWriting::PerLine : LineWriting::WholeMonth;
   try {
     converter.RunConversion(progress);
   } catch (const std::exception& e) {

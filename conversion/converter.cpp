@@ -10,6 +10,7 @@
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
 #include "conversion/main_log_name.h"
+#include "conversion/month_file.h"
 #include "conversion/numbers.h"
 #include "conversion/units.h"
 #include "conversion/writers.h"
@@ -128,6 +129,7 @@ class FileConversion {
   FileConversion(Converter& converter, platform::FileSystem& files, ProgressSink& sink)
       : c_(converter), s_(converter.settings), r_(converter.reading), files_(files), sink_(sink) {}
 
+  // Converts the month and, written whole, commits its files.
   FileSummary Run(const std::string& Filename);
 
  private:
@@ -157,6 +159,13 @@ class FileConversion {
   void ConvertVantageLine();
   void FormLines();
   void AppendFormedLines();
+  // One formed line into its file; the failure of that line, if any.
+  std::optional<std::string> Append(const std::unique_ptr<MonthFile>& file,
+                                    const std::string& Filename, const std::string& line,
+                                    const std::optional<std::string>& formFailure);
+  // A month written whole: its files take their targets' places, each
+  // reported once when it cannot.
+  void CommitMonth();
   void Log(const std::string& name, const std::string& message);
   void Log(const std::string& name, std::int32_t line, const std::string& message);
 
@@ -172,6 +181,8 @@ class FileConversion {
   std::string indoorlog_, vantagelog_;
   bool indoorlogexists_ = false, vantagelogexists_ = false;
   std::string logfilename_, extralogfilename_;
+  // The month's files when they are written whole, else none.
+  std::unique_ptr<MonthFile> logFile_, extraFile_;
   std::int32_t numrecords_ = 0;
   Timestamp timestamp_;
   std::unique_ptr<LineReader> main_, indoor_, vantage_;
@@ -233,11 +244,16 @@ void FileConversion::Prepare(const std::string& Filename) {
   r_.soilMoisture[1] = 0;
   s_.DeriveDecimalPlaces();
 
-  if (files_.FileExists(logfilename_)) files_.RemoveFile(logfilename_);
   // The extra log is rebuilt with the monthly log, so that converting a month
   // again does not repeat its lines.
-  if (vantagelogexists_ && files_.FileExists(extralogfilename_)) {
-    files_.RemoveFile(extralogfilename_);
+  if (c_.lineWriting == LineWriting::WholeMonth) {
+    logFile_ = std::make_unique<MonthFile>(files_, logfilename_);
+    if (vantagelogexists_) extraFile_ = std::make_unique<MonthFile>(files_, extralogfilename_);
+  } else {
+    if (files_.FileExists(logfilename_)) files_.RemoveFile(logfilename_);
+    if (vantagelogexists_ && files_.FileExists(extralogfilename_)) {
+      files_.RemoveFile(extralogfilename_);
+    }
   }
   numrecords_ = 0;
 }
@@ -270,7 +286,31 @@ FileSummary FileConversion::Run(const std::string& Filename) {
   indoor_.reset();
   vantage_.reset();
   summary_.linesRead = numrecords_;
+  CommitMonth();
   return summary_;
+}
+
+void FileConversion::CommitMonth() {
+  const auto commit = [&](const std::unique_ptr<MonthFile>& file) {
+    if (!file) return false;
+    const std::int32_t lines = file->lines();
+    const std::optional<std::string> failure = file->Commit();
+    if (failure) {
+      c_.LogMessage(Split(file->target()).name + ": " + std::to_string(lines) +
+                    (lines == 1 ? " line" : " lines") +
+                    " not written, the file is left as it was: " + *failure);
+      ++summary_.problems;
+    }
+    return failure.has_value();
+  };
+  if (commit(logFile_)) {
+    // The month's lines are not in its monthly log.
+    summary_.linesConverted = 0;
+    summary_.firstTimestamp.reset();
+    summary_.lastTimestamp.reset();
+    summary_.timestamps = TimestampProfile();
+  }
+  commit(extraFile_);
 }
 
 void FileConversion::ConvertLines() {
@@ -365,7 +405,7 @@ void FileConversion::AppendFormedLines() {
   formedCount_ = 0;  // also when the error log fails and ends the run
   for (std::size_t i = 0; i < count; ++i) {
     const FormedLines& formed = formed_[i];
-    if (auto failure = AppendFormedLine(logfilename_, files_, formed.log, formed.logFailure)) {
+    if (auto failure = Append(logFile_, logfilename_, formed.log, formed.logFailure)) {
       Log(Split(logfilename_).name, formed.line, *failure);
     } else {
       ++summary_.linesConverted;
@@ -374,12 +414,19 @@ void FileConversion::AppendFormedLines() {
       summary_.timestamps.Add(formed.timestamp, formed.line);
     }
     if (vantagelogexists_) {
-      if (auto failure =
-              AppendFormedLine(extralogfilename_, files_, formed.extra, formed.extraFailure)) {
+      if (auto failure = Append(extraFile_, extralogfilename_, formed.extra, formed.extraFailure)) {
         Log(Split(extralogfilename_).name, formed.line, *failure);
       }
     }
   }
+}
+
+std::optional<std::string> FileConversion::Append(const std::unique_ptr<MonthFile>& file,
+                                                  const std::string& Filename,
+                                                  const std::string& line,
+                                                  const std::optional<std::string>& formFailure) {
+  if (file) return AppendFormedLine(*file, line, formFailure);
+  return AppendFormedLine(Filename, files_, line, formFailure);
 }
 
 void FileConversion::ConvertMainLine() {

@@ -41,6 +41,20 @@ struct FileSummary {
   TimestampProfile timestamps;
 };
 
+// How output lines reach their files.
+enum class LineWriting {
+  // Every line opens, appends to and closes its file, so that another
+  // program may open the file between two lines. The month's monthly log
+  // (and its extra log, with a vantage companion) is deleted before its
+  // first line. The window program's way.
+  PerLine,
+  // Each month's files are written whole through a buffer beside their
+  // targets and take their places when the month is done, so that a month
+  // is either as before or complete; a file that cannot be written leaves
+  // the old one and is reported once. The command line's way.
+  WholeMonth,
+};
+
 class Converter {
  public:
   explicit Converter(platform::FileSystem& files = platform::RealFileSystem());
@@ -56,6 +70,8 @@ class Converter {
   // such a line ends its month. Failures to open or read a file end the
   // month either way.
   bool skipBadLines = false;
+
+  LineWriting lineWriting = LineWriting::PerLine;
 
   // Called before each main log with its full path, after updatefilename;
   // may change settings (for instance WDunits). position counts the main
