@@ -29,6 +29,8 @@ class MonthFile {
   const std::string& target() const { return target_; }
   // The lines appended so far.
   std::int32_t lines() const { return lines_; }
+  // Whether writing or closing the partial file has failed.
+  bool failed() const { return failure_.has_value(); }
 
   // Appends bytes and CR LF as one line. Never throws: the first failure of
   // the partial file is kept for Commit, and later lines are only counted.
