@@ -233,6 +233,7 @@ void AddOptions(CLI::App& app, Options& o) {
   app.add_option("--jobs", o.jobs,
                  "Main logs converted at once with --all; the output, the error log and the "
                  "summary are the same as with 1 (default: the number of cores)")
+      ->type_name("N")
       ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
