@@ -1,13 +1,17 @@
 // The floor under a conversion: the file system work that the converter
 // cannot avoid, and nothing else. For every main log of a folder it reads the
 // main log and its companions once, in the converter's chunk size, and for
-// every data line of the main log it appends one line to the month's monthly
-// log and, when the vantage companion exists, one to its extra log, each
-// exactly as the converter's writers do: open for appending, take the write
-// lock, one write, close. The lines are filler of the converter's mean line
-// lengths, so that as many bytes go out; no value is parsed or formatted.
+// every data line of the main log it writes one line to the month's monthly
+// log and, when the vantage companion exists, one to its extra log. Per line
+// (the default) each line is written as the window's writers do: open for
+// appending, take the write lock, one write, close. With --buffered, as the
+// command line writes a month whole: into a partial file beside the target
+// through a buffer of the converter's size, closed and renamed over the
+// target at the month's end. The lines are filler of the converter's mean
+// line lengths, so that as many bytes go out; no value is parsed or
+// formatted, and one thread does it all.
 //
-//   io_floor --out DIR --log-line-bytes MEAN --extra-line-bytes MEAN DATA_DIR
+//   io_floor [--buffered] --out DIR --log-line-bytes MEAN --extra-line-bytes MEAN DATA_DIR
 //
 // MEAN counts the CR LF; run.sh measures both from the converter's output.
 #include <dirent.h>
@@ -106,6 +110,44 @@ void AppendLine(const std::string& path, const char* bytes, std::size_t size) {
   if (::close(fd) != 0) Fail("close error on " + path);
 }
 
+// A month's output file written whole: a partial file beside the target,
+// written through a buffer, closed and renamed over the target.
+class WholeFile {
+ public:
+  static constexpr std::size_t kBuffer = 256 * 1024;  // the converter's MonthFile buffer
+
+  explicit WholeFile(const std::string& path) : path_(path), partial_(path + ".part") {
+    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) Fail("cannot open " + partial_);
+    buffer_.reserve(kBuffer);
+  }
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  ~WholeFile() {
+    Flush();
+    if (::close(fd_) != 0) Fail("close error on " + partial_);
+    if (::rename(partial_.c_str(), path_.c_str()) != 0) Fail("cannot rename " + partial_);
+  }
+
+  void Append(const char* bytes, std::size_t size) {
+    buffer_.append(bytes, size);
+    if (buffer_.size() >= kBuffer) Flush();
+  }
+
+ private:
+  void Flush() {
+    if (!buffer_.empty() &&
+        ::write(fd_, buffer_.data(), buffer_.size()) != static_cast<ssize_t>(buffer_.size())) {
+      Fail("write error on " + partial_);
+    }
+    buffer_.clear();
+  }
+
+  std::string path_, partial_;
+  int fd_;
+  std::string buffer_;
+};
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -124,7 +166,8 @@ struct Totals {
 };
 
 void ConvertMonth(const std::string& folder, const std::string& name, const std::string& out,
-                  Filler& logFill, Filler& extraFill, const std::string& filler, Totals& t) {
+                  bool buffered, Filler& logFill, Filler& extraFill, const std::string& filler,
+                  Totals& t) {
   // The month-and-year prefix of "122023lg.txt" or "12023lg.txt".
   const std::string prefix = name.substr(0, name.size() == 12 ? 6 : 5);
   const std::string indoorPath = folder + "/" + prefix + "indoorlog.txt";
@@ -133,8 +176,23 @@ void ConvertMonth(const std::string& folder, const std::string& name, const std:
   const bool vantageExists = FileExists(vantagePath);
   const std::string logPath = out + "/" + prefix + "log.txt";
   const std::string extraPath = out + "/ExtraLog" + prefix + ".txt";
-  if (FileExists(logPath)) ::unlink(logPath.c_str());
-  if (vantageExists && FileExists(extraPath)) ::unlink(extraPath.c_str());
+  std::unique_ptr<WholeFile> logWhole, extraWhole;
+  if (buffered) {
+    logWhole = std::make_unique<WholeFile>(logPath);
+    if (vantageExists) extraWhole = std::make_unique<WholeFile>(extraPath);
+  } else {
+    if (FileExists(logPath)) ::unlink(logPath.c_str());
+    if (vantageExists && FileExists(extraPath)) ::unlink(extraPath.c_str());
+  }
+  const auto write = [&](const std::unique_ptr<WholeFile>& whole, const std::string& path,
+                         std::size_t length) {
+    const char* const bytes = filler.data() + filler.size() - length;
+    if (whole) {
+      whole->Append(bytes, length);
+    } else {
+      AppendLine(path, bytes, length);
+    }
+  };
 
   Lines main(folder + "/" + name);
   main.Skip();  // header
@@ -148,12 +206,12 @@ void ConvertMonth(const std::string& folder, const std::string& name, const std:
     if (indoor) indoor->Skip();
     if (vantage) vantage->Skip();
     const std::size_t logLength = logFill.NextLength();
-    AppendLine(logPath, filler.data() + filler.size() - logLength, logLength);
+    write(logWhole, logPath, logLength);
     ++t.logLines;
     t.bytes += static_cast<long long>(logLength);
     if (vantage) {
       const std::size_t extraLength = extraFill.NextLength();
-      AppendLine(extraPath, filler.data() + filler.size() - extraLength, extraLength);
+      write(extraWhole, extraPath, extraLength);
       ++t.extraLines;
       t.bytes += static_cast<long long>(extraLength);
     }
@@ -161,8 +219,10 @@ void ConvertMonth(const std::string& folder, const std::string& name, const std:
 }
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: io_floor --out DIR --log-line-bytes MEAN --extra-line-bytes MEAN DATA_DIR\n",
-             stderr);
+  std::fputs(
+      "usage: io_floor [--buffered] --out DIR --log-line-bytes MEAN --extra-line-bytes MEAN "
+      "DATA_DIR\n",
+      stderr);
   std::exit(2);
 }
 
@@ -171,9 +231,12 @@ void ConvertMonth(const std::string& folder, const std::string& name, const std:
 int main(int argc, char** argv) {
   std::string out, data;
   double logMean = 0, extraMean = 0;
+  bool buffered = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--out" && i + 1 < argc) {
+    if (arg == "--buffered") {
+      buffered = true;
+    } else if (arg == "--out" && i + 1 < argc) {
       out = argv[++i];
     } else if (arg == "--log-line-bytes" && i + 1 < argc) {
       logMean = std::atof(argv[++i]);
@@ -206,7 +269,7 @@ int main(int argc, char** argv) {
   Filler logFill(logMean), extraFill(extraMean);
   Totals t;
   for (const std::string& name : names) {
-    ConvertMonth(data, name, out, logFill, extraFill, filler, t);
+    ConvertMonth(data, name, out, buffered, logFill, extraFill, filler, t);
   }
   std::printf("%ld main lines, %ld monthly-log lines, %ld extra-log lines, %lld bytes written\n",
               t.mainLines, t.logLines, t.extraLines, t.bytes);

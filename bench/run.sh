@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: converts a generated year of one-minute Weather Display
-# logs (525,600 main lines with indoor and vantage companions) with
-# wd2brevlo-cli --all, and compares it with the floor, io_floor, which does
-# only the file work that any conversion must do (reading the logs once; per
-# output line open, lock, one write, close). The two run alternately, PAIRS
-# times, so that load from elsewhere on the machine hits both alike; the
-# script prints the median ratio converter / floor, the converter's lines per
-# second, and peak memory for one month and for the year.
+# Whole-run benchmark on a generated year of one-minute Weather Display logs
+# (525,600 main lines with indoor and vantage companions). Each measurement
+# runs the converter and a floor alternately, PAIRS times, so that load from
+# elsewhere on the machine hits both alike, and prints the median ratio:
+#   1. the year with --jobs 1, and with the default jobs, against the
+#      buffered floor (io_floor --buffered: reads the logs once and writes
+#      the same bytes through a buffer into each month's files, one thread);
+#   2. the per-line path (--close-each-line, the window's way: open, lock,
+#      write, close per line) against the per-line floor (io_floor);
+#   3. one month through the Windows build under Wine, with and without
+#      --close-each-line, against the Linux command line on the same month
+#      (when build/mingw holds wd2brevlo-cli.exe and Wine is there).
+# It also prints peak memory for one month and for the year.
 #
 # Environment:
 #   BUILD_DIR  a build with -DWD2BREVLO_BUILD_BENCH=ON (default build/bench,
@@ -14,10 +19,14 @@
 #              are brought up to date here)
 #   DATA_DIR   where the generated logs go (default $BUILD_DIR/bench-data);
 #              generated once and kept
-#   PAIRS      converter/floor pairs to run (default 5)
+#   PAIRS      converter/floor pairs per measurement (default 5)
+#   PER_LINE_PAIRS  pairs of the per-line measurement, about 20 s each
+#              (default 3)
 #   UNITS      us or metric source logs (default us)
 #   CLI_OPTIONS  further options of the converter, for instance
 #              "--skip-bad-lines --report /tmp/report.csv" (default none)
+#   WINDOWS_CLI  the Windows command line (default
+#              build/mingw/cli/wd2brevlo-cli.exe); WINE_PAIRS runs (default 3)
 #   CALLGRIND  1: also count instructions of one month under callgrind
 set -euo pipefail
 
@@ -68,15 +77,20 @@ timed() {
     END {printf "%.3f %.3f %d\n", wall, cpu, rss}' "$log"
 }
 
-convert() {  # folder
+convert() {  # folder [options...]
+  local folder="$1"
+  shift
   rm -rf "$out/cli" && mkdir -p "$out/cli"
   # shellcheck disable=SC2086 # the options are words
-  timed "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} --output "$out/cli" "$1"
+  timed "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} "$@" --output "$out/cli" "$folder"
 }
 
-run_floor() {  # folder
+run_floor() {  # folder [--buffered]
+  local folder="$1"
+  shift
   rm -rf "$out/floor" && mkdir -p "$out/floor"
-  timed "$floor" --out "$out/floor" --log-line-bytes "$log_mean" --extra-line-bytes "$extra_mean" "$1"
+  timed "$floor" "$@" --out "$out/floor" --log-line-bytes "$log_mean" \
+    --extra-line-bytes "$extra_mean" "$folder"
 }
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -105,34 +119,89 @@ fi
 echo "Data: $main_lines main lines in $(ls "$year"/*lg.txt | wc -l) monthly files with indoor and" \
      "vantage companions ($UNITS units), $(du -sh "$year" | cut -f1) in $year"
 echo "Output line means (with CR LF): monthly log $log_mean bytes, extra log $extra_mean bytes"
+# Runs the converter with the options in $1 and the floor with those in $2
+# on $year, $3 pairs; prints each pair and sets the medians: wall seconds of
+# both, their ratio, the CPU ratio, and the converter's peak memory.
+compare() {  # converter-options floor-options pairs
+  local ratios=() cpu_ratios=() cli_times=() floor_times=()
+  peak_rss=0
+  printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' pair converter_s floor_s ratio \
+    converter_cpu floor_cpu cpu_ratio lines_per_s
+  for i in $(seq 1 "$3"); do
+    # shellcheck disable=SC2086 # the options are words
+    read -r c ccpu rss < <(convert "$year" $1)
+    # shellcheck disable=SC2086
+    read -r f fcpu _ < <(run_floor "$year" $2)
+    r=$(awk -v c="$c" -v f="$f" 'BEGIN {printf "%.3f", c / f}')
+    rc=$(awk -v c="$ccpu" -v f="$fcpu" 'BEGIN {printf "%.3f", c / f}')
+    lps=$(awk -v c="$c" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')
+    printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' "$i" "$c" "$f" "$r" "$ccpu" "$fcpu" "$rc" "$lps"
+    ratios+=("$r"); cpu_ratios+=("$rc"); cli_times+=("$c"); floor_times+=("$f")
+    [ "$rss" -gt "$peak_rss" ] && peak_rss=$rss
+  done
+  ratio=$(printf '%s\n' "${ratios[@]}" | median)
+  cpu_ratio=$(printf '%s\n' "${cpu_ratios[@]}" | median)
+  cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
+  floor_median=$(printf '%s\n' "${floor_times[@]}" | median)
+  echo "Median of $3 pairs: converter ${cli_median} s, floor ${floor_median} s," \
+       "ratio converter / floor $ratio (wall clock), $cpu_ratio (CPU time, user + system)"
+}
+
+summary=()
 echo
-printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' pair converter_s floor_s ratio \
-  converter_cpu floor_cpu cpu_ratio lines_per_s
-ratios=() ; cpu_ratios=() ; cli_times=() ; floor_times=() ; cli_rss=0
-for i in $(seq 1 "$PAIRS"); do
-  read -r c ccpu rss < <(convert "$year")
-  read -r f fcpu _ < <(run_floor "$year")
-  r=$(awk -v c="$c" -v f="$f" 'BEGIN {printf "%.3f", c / f}')
-  rc=$(awk -v c="$ccpu" -v f="$fcpu" 'BEGIN {printf "%.3f", c / f}')
-  lps=$(awk -v c="$c" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')
-  printf '%-5s %12s %10s %8s %12s %10s %8s %12s\n' "$i" "$c" "$f" "$r" "$ccpu" "$fcpu" "$rc" "$lps"
-  ratios+=("$r"); cpu_ratios+=("$rc"); cli_times+=("$c"); floor_times+=("$f")
-  [ "$rss" -gt "$cli_rss" ] && cli_rss=$rss
-done
-ratio=$(printf '%s\n' "${ratios[@]}" | median)
-cpu_ratio=$(printf '%s\n' "${cpu_ratios[@]}" | median)
-cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
-floor_median=$(printf '%s\n' "${floor_times[@]}" | median)
+echo "1a. The year with --jobs 1 against the buffered floor"
+compare "--jobs 1" "--buffered" "$PAIRS"
+summary+=("year, --jobs 1:            $cli_median s, $ratio x the buffered floor ($floor_median s)")
+echo
+echo "1b. The year with the default jobs ($(nproc) cores) against the buffered floor"
+compare "" "--buffered" "$PAIRS"
+summary+=("year, default jobs:        $cli_median s, $ratio x the buffered floor ($floor_median s)")
+year_rss=$peak_rss
+echo
+echo "2. The per-line path: --close-each-line against the per-line floor"
+compare "--close-each-line --jobs 1" "" "${PER_LINE_PAIRS:-3}"
+summary+=("year, --close-each-line:   $cli_median s, $ratio x the per-line floor ($floor_median s)")
 
 read -r _ _ month_rss < <(convert "$month")
 month_lines=$(($(awk 'END {print NR}' "$month/72023lg.txt") - 1))
 
 echo
-echo "Median of $PAIRS pairs: converter ${cli_median} s, floor ${floor_median} s," \
-     "ratio converter / floor $ratio (wall clock), $cpu_ratio (CPU time, user + system)"
-echo "Converter: $(awk -v c="$cli_median" -v n="$main_lines" 'BEGIN {printf "%.0f", n / c}')" \
-     "main lines per second (each with a monthly-log and an extra-log line)"
-echo "Peak memory (maximum resident set size): year $((cli_rss)) KiB," \
+windows_cli="${WINDOWS_CLI:-$root/build/mingw/cli/wd2brevlo-cli.exe}"
+wine_program=$(command -v wine || command -v wine64 || true)
+if [ -f "$windows_cli" ] && [ -n "$wine_program" ]; then
+  echo "3. One month ($month_lines lines) through the Windows command line under Wine"
+  export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}" WINEDEBUG=-all
+  wine_convert() {  # options...
+    rm -rf "$out/wine" && mkdir -p "$out/wine"
+    # shellcheck disable=SC2086 # the options are words
+    timed "$wine_program" "$windows_cli" --all --quiet $source_option "$@" \
+      --output "$(winepath -w "$out/wine" 2> /dev/null)" "$(winepath -w "$month" 2> /dev/null)"
+  }
+  wine_convert > /dev/null  # starts the Wine server and fills the prefix
+  linux_times=() whole_times=() per_line_times=()
+  printf '%-5s %10s %12s %16s\n' run linux_s wine_s wine_per_line_s
+  for i in $(seq 1 "${WINE_PAIRS:-3}"); do
+    read -r l _ _ < <(convert "$month" --jobs 1)
+    read -r w _ _ < <(wine_convert --jobs 1)
+    read -r p _ _ < <(wine_convert --jobs 1 --close-each-line)
+    printf '%-5s %10s %12s %16s\n' "$i" "$l" "$w" "$p"
+    linux_times+=("$l"); whole_times+=("$w"); per_line_times+=("$p")
+  done
+  linux=$(printf '%s\n' "${linux_times[@]}" | median)
+  whole=$(printf '%s\n' "${whole_times[@]}" | median)
+  per_line=$(printf '%s\n' "${per_line_times[@]}" | median)
+  summary+=("month under Wine:          $whole s, $(awk -v w="$whole" -v l="$linux" \
+    'BEGIN {printf "%.2f", w / l}') x the Linux command line ($linux s)")
+  summary+=("month under Wine, per line: $per_line s, $(awk -v w="$per_line" -v l="$linux" \
+    'BEGIN {printf "%.2f", w / l}') x the Linux command line")
+else
+  echo "3. Skipped: no Windows command line at $windows_cli or no Wine"
+fi
+
+echo
+echo "Summary"
+printf '  %s\n' "${summary[@]}"
+echo "  peak memory (maximum resident set size): year with the default jobs $year_rss KiB," \
      "one month ($month_lines lines) $month_rss KiB"
 
 if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/report.h"
@@ -24,7 +25,8 @@
 namespace {
 
 // Progress on one terminal line, rewritten in place: in a run over a folder
-// which main log of how many, and how much of the one in hand is read.
+// which main log of how many, and how much of the one in hand is read; with
+// main logs converted in parallel, how many of them are done.
 class TerminalProgress final : public ProgressSink {
  public:
   TerminalProgress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
@@ -33,6 +35,7 @@ class TerminalProgress final : public ProgressSink {
   // A main log starts: the position-th of count (both 0 outside a run over
   // a folder), with size bytes (0 when unknown).
   void StartFile(std::size_t position, std::size_t count, std::uint64_t size) {
+    if (parallel_) return;
     position_ = position;
     count_ = count;
     size_ = size;
@@ -56,6 +59,12 @@ class TerminalProgress final : public ProgressSink {
     lines_ = num;
     Show();
   }
+  void updatemonthsdone(std::size_t done, std::size_t count) override {
+    parallel_ = true;
+    position_ = done;
+    count_ = count;
+    Show();
+  }
   // Ends the progress line so that other messages start on a line of their own.
   void Finish() {
     if (shown_) err_ << '\n';
@@ -66,6 +75,18 @@ class TerminalProgress final : public ProgressSink {
   void Show() {
     if (!enabled_) return;
     std::string text;
+    if (parallel_) {
+      text = "Converting: " + std::to_string(position_) + " of " + std::to_string(count_) +
+             " months done";
+    } else {
+      text = MainLogText();
+    }
+    err_ << '\r' << text << "\x1b[K" << std::flush;
+    shown_ = true;
+  }
+
+  std::string MainLogText() const {
+    std::string text;
     if (count_ > 0) text += "[" + std::to_string(position_) + "/" + std::to_string(count_) + "] ";
     text += "Converting " + main_;
     if (!indoor_.empty()) text += " + " + indoor_;
@@ -74,13 +95,13 @@ class TerminalProgress final : public ProgressSink {
     if (size_ > 0) {
       text += ", " + std::to_string(std::min<std::uint64_t>(bytesRead_, size_) * 100 / size_) + "%";
     }
-    err_ << '\r' << text << "\x1b[K" << std::flush;
-    shown_ = true;
+    return text;
   }
 
   std::ostream& err_;
   bool enabled_;
   bool shown_ = false;
+  bool parallel_ = false;
   std::string main_, indoor_, vantage_;
   std::int32_t lines_ = 0;
   std::size_t position_ = 0, count_ = 0;
@@ -177,6 +198,8 @@ struct Options {
   std::string listSep, decimalSep, dateSep, timeSep;
   bool skipBadLines = false;
   std::string report;
+  bool closeEachLine = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   bool quiet = false;
   std::string mainLog;
 };
@@ -202,6 +225,16 @@ void AddOptions(CLI::App& app, Options& o) {
   app.add_option("--report", o.report,
                  "Write what each month holds (lines converted and skipped, gaps, repeated and "
                  "backward time stamps) to this CSV file");
+  app.add_flag("--close-each-line", o.closeEachLine,
+               "Open, append to and close the output file for every line, as the window program "
+               "does, so that another program may read each line as soon as it is written; "
+               "without it each month's files are written whole and replace the old ones when "
+               "the month is done");
+  app.add_option("--jobs", o.jobs,
+                 "Main logs converted at once with --all; the output, the error log and the "
+                 "summary are the same as with 1 (default: the number of cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
                  "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
@@ -297,25 +330,32 @@ bool PrepareOutputFolder(const std::string& folder, ConversionSettings& s, std::
   return true;
 }
 
-// Before each main log: with --source auto, chooses its unit system from its
-// pressure column and says so; otherwise warns when the column plainly
-// belongs to the other system.
-void AdviseOnSourceUnits(const std::string& path, const Options& o, ConversionSettings& s,
-                         TerminalProgress& progress, std::ostream& out, std::ostream& err,
-                         platform::FileSystem& files) {
+// The unit system a main log is read in: the one chosen, or with --source
+// auto the one its pressure column shows (US when it shows none).
+SourceUnitSystem SourceUnitsOf(const std::string& path, const Options& o,
+                               platform::FileSystem& files) {
+  if (o.source) return *o.source;
+  return DetectSourceUnits(files, path).value_or(SourceUnitSystem::US);
+}
+
+// Before each main log: with --source auto, says which unit system its
+// pressure column shows; otherwise warns when the column plainly belongs to
+// the other system.
+void AdviseOnSourceUnits(const std::string& path, const Options& o, TerminalProgress& progress,
+                         std::ostream& out, std::ostream& err, platform::FileSystem& files) {
   const std::string fileName = platform::FileNameOf(path);
   const std::optional<SourceUnitSystem> detected = DetectSourceUnits(files, path);
   if (!o.source) {
-    s.WDunits = detected.value_or(SourceUnitSystem::US);
+    const SourceUnitSystem units = detected.value_or(SourceUnitSystem::US);
     progress.Finish();
     if (detected) {
-      if (!o.quiet) out << fileName << ": reading " << UnitsName(s.WDunits) << '\n';
+      if (!o.quiet) out << fileName << ": reading " << UnitsName(units) << '\n';
     } else {
       err << "wd2brevlo-cli: warning: " << fileName
-          << ": cannot tell the unit system from the pressure column; reading "
-          << UnitsName(s.WDunits) << '\n';
+          << ": cannot tell the unit system from the pressure column; reading " << UnitsName(units)
+          << '\n';
     }
-  } else if (detected && *detected != s.WDunits) {
+  } else if (detected && *detected != *o.source) {
     progress.Finish();
     err << "wd2brevlo-cli: warning: " << fileName << " looks like "
         << (*detected == SourceUnitSystem::US
@@ -344,10 +384,15 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
   };
   converter.beforeFile = [&](const std::string& path, std::size_t position, std::size_t count) {
     current = platform::FileNameOf(path);
-    AdviseOnSourceUnits(path, o, converter.settings, progress, out, err, files);
+    AdviseOnSourceUnits(path, o, progress, out, err, files);
     progress.StartFile(o.all ? position : 0, o.all ? count : 0, FileSize(path));
   };
   converter.skipBadLines = o.skipBadLines;
+  converter.lineWriting = o.closeEachLine ? LineWriting::PerLine : LineWriting::WholeMonth;
+  converter.jobs = o.jobs;
+  converter.fileSettings = [&](const std::string& path, ConversionSettings& s) {
+    s.WDunits = SourceUnitsOf(path, o, files);
+  };
   try {
     converter.RunConversion(progress);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
 #include "conversion/main_log_name.h"
+#include "conversion/month_file.h"
 #include "conversion/numbers.h"
+#include "conversion/ordered_jobs.h"
 #include "conversion/units.h"
 #include "conversion/writers.h"
 #include "platform/text_encoding.h"
@@ -125,10 +128,25 @@ struct MainLineValues {
 // The conversion of one main log with its companions.
 class FileConversion {
  public:
-  FileConversion(Converter& converter, platform::FileSystem& files, ProgressSink& sink)
-      : c_(converter), s_(converter.settings), r_(converter.reading), files_(files), sink_(sink) {}
+  // Converts with settings and reading; with deferred, its error-log lines
+  // are kept there until Release instead of being written at once.
+  FileConversion(Converter& converter, ConversionSettings& settings, CurrentReading& reading,
+                 platform::FileSystem& files, ProgressSink& sink,
+                 std::vector<std::string>* deferred = nullptr)
+      : c_(converter), s_(settings), r_(reading), files_(files), sink_(sink), deferred_(deferred) {}
 
+  // Converts the month: Convert, then Release.
   FileSummary Run(const std::string& Filename);
+  // Converts the month; a month written whole is not committed yet.
+  void Convert(const std::string& Filename);
+  // Writes the deferred error-log lines and commits the month's files.
+  // Returns what the month did. After an ErrorLogError, calling it again
+  // goes on with the line that could not be written.
+  FileSummary Release();
+  // Whether a file of the month written whole could not be written.
+  bool WriteFailed() const {
+    return (logFile_ && logFile_->failed()) || (extraFile_ && extraFile_->failed());
+  }
 
  private:
   void Prepare(const std::string& Filename);
@@ -157,6 +175,13 @@ class FileConversion {
   void ConvertVantageLine();
   void FormLines();
   void AppendFormedLines();
+  // One formed line into its file; the failure of that line, if any.
+  std::optional<std::string> Append(const std::unique_ptr<MonthFile>& file,
+                                    const std::string& Filename, const std::string& line,
+                                    const std::optional<std::string>& formFailure);
+  // A month written whole: its files take their targets' places, each
+  // reported once when it cannot.
+  void CommitMonth();
   void Log(const std::string& name, const std::string& message);
   void Log(const std::string& name, std::int32_t line, const std::string& message);
 
@@ -165,6 +190,8 @@ class FileConversion {
   CurrentReading& r_;
   platform::FileSystem& files_;
   ProgressSink& sink_;
+  std::vector<std::string>* deferred_;
+  std::size_t deferredLogged_ = 0;
 
   SplitPath path_;
   int fileyear_ = 0;
@@ -172,6 +199,8 @@ class FileConversion {
   std::string indoorlog_, vantagelog_;
   bool indoorlogexists_ = false, vantagelogexists_ = false;
   std::string logfilename_, extralogfilename_;
+  // The month's files when they are written whole, else none.
+  std::unique_ptr<MonthFile> logFile_, extraFile_;
   std::int32_t numrecords_ = 0;
   Timestamp timestamp_;
   std::unique_ptr<LineReader> main_, indoor_, vantage_;
@@ -200,7 +229,12 @@ void FileConversion::Log(const std::string& name, const std::string& message) {
 }
 
 void FileConversion::Log(const std::string& name, std::int32_t line, const std::string& message) {
-  c_.LogMessage(name + " line " + std::to_string(line) + ": " + message);
+  std::string text = name + " line " + std::to_string(line) + ": " + message;
+  if (deferred_) {
+    deferred_->push_back(std::move(text));
+  } else {
+    c_.LogMessage(text);
+  }
   ++summary_.problems;
 }
 
@@ -233,16 +267,26 @@ void FileConversion::Prepare(const std::string& Filename) {
   r_.soilMoisture[1] = 0;
   s_.DeriveDecimalPlaces();
 
-  if (files_.FileExists(logfilename_)) files_.RemoveFile(logfilename_);
   // The extra log is rebuilt with the monthly log, so that converting a month
   // again does not repeat its lines.
-  if (vantagelogexists_ && files_.FileExists(extralogfilename_)) {
-    files_.RemoveFile(extralogfilename_);
+  if (c_.lineWriting == LineWriting::WholeMonth) {
+    logFile_ = std::make_unique<MonthFile>(files_, logfilename_);
+    if (vantagelogexists_) extraFile_ = std::make_unique<MonthFile>(files_, extralogfilename_);
+  } else {
+    if (files_.FileExists(logfilename_)) files_.RemoveFile(logfilename_);
+    if (vantagelogexists_ && files_.FileExists(extralogfilename_)) {
+      files_.RemoveFile(extralogfilename_);
+    }
   }
   numrecords_ = 0;
 }
 
 FileSummary FileConversion::Run(const std::string& Filename) {
+  Convert(Filename);
+  return Release();
+}
+
+void FileConversion::Convert(const std::string& Filename) {
   Prepare(Filename);
   try {
     main_ = std::make_unique<LineReader>(files_.OpenRead(Filename));
@@ -270,7 +314,40 @@ FileSummary FileConversion::Run(const std::string& Filename) {
   indoor_.reset();
   vantage_.reset();
   summary_.linesRead = numrecords_;
+  // What waits for its release holds no buffer.
+  if (logFile_) logFile_->Close();
+  if (extraFile_) extraFile_->Close();
+}
+
+FileSummary FileConversion::Release() {
+  for (; deferred_ && deferredLogged_ < deferred_->size(); ++deferredLogged_) {
+    c_.LogMessage((*deferred_)[deferredLogged_]);
+  }
+  CommitMonth();
   return summary_;
+}
+
+void FileConversion::CommitMonth() {
+  const auto commit = [&](const std::unique_ptr<MonthFile>& file) {
+    if (!file) return false;
+    const std::int32_t lines = file->lines();
+    const std::optional<std::string> failure = file->Commit();
+    if (failure) {
+      c_.LogMessage(Split(file->target()).name + ": " + std::to_string(lines) +
+                    (lines == 1 ? " line" : " lines") +
+                    " not written, the file is left as it was: " + *failure);
+      ++summary_.problems;
+    }
+    return failure.has_value();
+  };
+  if (commit(logFile_)) {
+    // The month's lines are not in its monthly log.
+    summary_.linesConverted = 0;
+    summary_.firstTimestamp.reset();
+    summary_.lastTimestamp.reset();
+    summary_.timestamps = TimestampProfile();
+  }
+  commit(extraFile_);
 }
 
 void FileConversion::ConvertLines() {
@@ -365,7 +442,7 @@ void FileConversion::AppendFormedLines() {
   formedCount_ = 0;  // also when the error log fails and ends the run
   for (std::size_t i = 0; i < count; ++i) {
     const FormedLines& formed = formed_[i];
-    if (auto failure = AppendFormedLine(logfilename_, files_, formed.log, formed.logFailure)) {
+    if (auto failure = Append(logFile_, logfilename_, formed.log, formed.logFailure)) {
       Log(Split(logfilename_).name, formed.line, *failure);
     } else {
       ++summary_.linesConverted;
@@ -374,12 +451,19 @@ void FileConversion::AppendFormedLines() {
       summary_.timestamps.Add(formed.timestamp, formed.line);
     }
     if (vantagelogexists_) {
-      if (auto failure =
-              AppendFormedLine(extralogfilename_, files_, formed.extra, formed.extraFailure)) {
+      if (auto failure = Append(extraFile_, extralogfilename_, formed.extra, formed.extraFailure)) {
         Log(Split(extralogfilename_).name, formed.line, *failure);
       }
     }
   }
+}
+
+std::optional<std::string> FileConversion::Append(const std::unique_ptr<MonthFile>& file,
+                                                  const std::string& Filename,
+                                                  const std::string& line,
+                                                  const std::optional<std::string>& formFailure) {
+  if (file) return AppendFormedLine(*file, line, formFailure);
+  return AppendFormedLine(Filename, files_, line, formFailure);
 }
 
 void FileConversion::ConvertMainLine() {
@@ -475,6 +559,46 @@ void FileConversion::ConvertVantageLine() {
   r_.soilTemp[1] = NarrowToFloat(CompanionTemperature(soiltempvalue, s_));
 }
 
+// A main log converted on a worker thread, waiting for its release.
+struct MonthJob {
+  std::string path;
+  ConversionSettings settings;
+  CurrentReading reading;
+  NullProgressSink sink;
+  std::vector<std::string> deferred;
+  std::optional<FileConversion> conversion;
+  std::exception_ptr failure;
+};
+
+// For each main log, the last one before it that writes the same monthly or
+// extra log (kNoItem for none): it must be released before this one starts,
+// so that the two never share a partial file and the later one wins.
+std::vector<std::size_t> SameFilesBefore(const std::vector<std::string>& paths,
+                                         const ConversionSettings& s,
+                                         const UserLocaleFormat& locale) {
+  std::vector<std::size_t> before(paths.size(), kNoItem);
+  std::map<std::string, std::size_t> lastWriter;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    Timestamp firstDay;
+    try {
+      const MainLogName name = ReadMainLogName(platform::FileNameOf(paths[i]));
+      firstDay = Timestamp{name.year, name.month, 1, 0, 0};
+    } catch (const std::exception&) {
+      continue;  // ends the run when its turn comes
+    }
+    if (!IsValidTimestamp(firstDay)) continue;
+    for (const std::string& file :
+         {GetLogFileName(firstDay, s, locale), GetExtraLogFileName(firstDay, s)}) {
+      const auto [entry, fresh] = lastWriter.try_emplace(file, i);
+      if (!fresh) {
+        before[i] = before[i] == kNoItem ? entry->second : std::max(before[i], entry->second);
+        entry->second = i;
+      }
+    }
+  }
+  return before;
+}
+
 }  // namespace
 
 Converter::Converter(platform::FileSystem& files) : files_(files) {}
@@ -496,7 +620,7 @@ void Converter::LogMessage(const std::string& msg) {
 }
 
 FileSummary Converter::ProcessFile(const std::string& Filename, ProgressSink& sink) {
-  return FileConversion(*this, files_, sink).Run(Filename);
+  return FileConversion(*this, settings, reading, files_, sink).Run(Filename);
 }
 
 std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
@@ -513,26 +637,121 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
                               "\" does not exist. Create it and convert again.");
   }
 
+  const std::vector<std::string> paths = MainLogs();
+  if (jobs > 1 && lineWriting == LineWriting::WholeMonth && paths.size() > 1) {
+    return RunInParallel(paths, sink);
+  }
   std::vector<FileSummary> summaries;
-  auto convert = [&](const std::string& path, const std::string& name, std::size_t count) {
-    sink.updatefilename(name);
-    if (beforeFile) beforeFile(path, summaries.size() + 1, count);
+  const ConversionSettings runSettings = settings;
+  for (const std::string& path : paths) {
+    sink.updatefilename(platform::FileNameOf(path));
+    if (beforeFile) beforeFile(path, summaries.size() + 1, paths.size());
+    // Each file from the run's settings, as each worker starts from them.
+    if (fileSettings) {
+      settings = runSettings;
+      fileSettings(path, settings);
+    }
     summaries.push_back(ProcessFile(path, sink));
     if (afterFile) afterFile(summaries.back());
-  };
-  const SplitPath selected = Split(settings.WDfilename);
-  if (!settings.AllFiles) {
-    convert(settings.WDfilename, selected.name, 1);
-    return summaries;
   }
+  return summaries;
+}
+
+std::vector<std::string> Converter::MainLogs() {
+  const SplitPath selected = Split(settings.WDfilename);
+  if (!settings.AllFiles) return {settings.WDfilename};
   if (!files_.FolderExists(selected.folder.empty() ? "." : selected.folder)) {
     throw platform::FileError("The folder \"" + selected.folder + "\" does not exist.");
   }
   std::vector<std::string> mainLogs = files_.ListFiles(selected.folder);
   std::erase_if(mainLogs,
                 [](const std::string& name) { return !platform::MatchesMask(name, "*lg.txt"); });
-  for (const std::string& name : mainLogs) {
-    convert(JoinPath(selected.folder, name), name, mainLogs.size());
+  for (std::string& name : mainLogs) name = JoinPath(selected.folder, name);
+  return mainLogs;
+}
+
+// Workers convert months into their partial files, keeping each month's
+// error-log lines; this thread releases the months strictly in order, as a
+// run of one month after another would meet them: beforeFile, the error-log
+// lines, the commit of the files, afterFile. A failure that ends the run
+// leaves every later month as it was.
+std::vector<FileSummary> Converter::RunInParallel(const std::vector<std::string>& paths,
+                                                  ProgressSink& sink) {
+  std::vector<FileSummary> summaries;
+  const std::vector<std::size_t> sameFilesBefore = SameFilesBefore(paths, settings, userLocale);
+  std::size_t first = 0;  // the first main log of this round of workers
+  sink.updatemonthsdone(0, paths.size());
+  while (first < paths.size()) {
+    // A month whose file or error-log line could not be written while later
+    // months held room on the disk with their partial files: once they are
+    // gone, converted again or released on, as a run of one month after
+    // another would have met the disk.
+    struct ConvertAgain {};
+    std::unique_ptr<MonthJob> releasing;
+    std::vector<std::unique_ptr<MonthJob>> months(paths.size() - first);
+    OrderedJobs round;
+    round.count = months.size();
+    round.threads = jobs;
+    // Months ahead of the oldest one not yet released: enough to keep every
+    // worker busy while one month takes longer, few enough that what waits
+    // stays small (each holds its error-log lines and no buffer).
+    round.ahead = 4 * static_cast<std::size_t>(jobs);
+    for (std::size_t i = first; i < paths.size(); ++i) {
+      const std::size_t before = sameFilesBefore[i];
+      round.waitFor.push_back(before == kNoItem || before < first ? kNoItem : before - first);
+    }
+    round.work = [&](std::size_t i) {
+      auto month = std::make_unique<MonthJob>();
+      month->path = paths[first + i];
+      try {
+        month->settings = settings;
+        if (fileSettings) fileSettings(month->path, month->settings);
+        month->conversion.emplace(*this, month->settings, month->reading, files_, month->sink,
+                                  &month->deferred);
+        month->conversion->Convert(month->path);
+      } catch (...) {
+        month->failure = std::current_exception();
+      }
+      months[i] = std::move(month);
+    };
+    round.release = [&](std::size_t i) {
+      std::unique_ptr<MonthJob> month = std::move(months[i]);
+      if (beforeFile) beforeFile(month->path, first + i + 1, paths.size());
+      if (month->failure) std::rethrow_exception(month->failure);
+      const bool later = i + 1 < months.size();
+      if (month->conversion->WriteFailed() && later) {
+        first += i;
+        throw ConvertAgain{};
+      }
+      try {
+        summaries.push_back(month->conversion->Release());
+      } catch (const ErrorLogError&) {
+        if (!later) throw;
+        first += i;
+        releasing = std::move(month);
+        throw ConvertAgain{};
+      }
+      if (afterFile) afterFile(summaries.back());
+    };
+    round.progress = [&](std::size_t done) { sink.updatemonthsdone(first + done, paths.size()); };
+    try {
+      RunOrderedJobs(round);
+      break;
+    } catch (const ConvertAgain&) {
+    }
+    months.clear();  // their partial files go
+    if (releasing) {
+      summaries.push_back(releasing->conversion->Release());
+    } else {
+      ConversionSettings monthSettings = settings;
+      if (fileSettings) fileSettings(paths[first], monthSettings);
+      CurrentReading monthReading;
+      NullProgressSink monthSink;
+      summaries.push_back(
+          FileConversion(*this, monthSettings, monthReading, files_, monthSink).Run(paths[first]));
+    }
+    if (afterFile) afterFile(summaries.back());
+    ++first;
   }
   return summaries;
 }

@@ -41,6 +41,20 @@ struct FileSummary {
   TimestampProfile timestamps;
 };
 
+// How output lines reach their files.
+enum class LineWriting {
+  // Every line opens, appends to and closes its file, so that another
+  // program may open the file between two lines. The month's monthly log
+  // (and its extra log, with a vantage companion) is deleted before its
+  // first line. The window program's way.
+  PerLine,
+  // Each month's files are written whole through a buffer beside their
+  // targets and take their places when the month is done, so that a month
+  // is either as before or complete; a file that cannot be written leaves
+  // the old one and is reported once. The command line's way.
+  WholeMonth,
+};
+
 class Converter {
  public:
   explicit Converter(platform::FileSystem& files = platform::RealFileSystem());
@@ -57,10 +71,27 @@ class Converter {
   // month either way.
   bool skipBadLines = false;
 
-  // Called before each main log with its full path, after updatefilename;
-  // may change settings (for instance WDunits). position counts the main
-  // logs of the run from 1, count is their number. Optional.
+  LineWriting lineWriting = LineWriting::PerLine;
+
+  // Main logs converted at once, on as many worker threads, when an
+  // all-files run writes whole months (otherwise one after another).
+  // Everything visible is as with 1: the files, the error log's lines in
+  // their order, the summaries, the hooks' calls in the order of the main
+  // logs and the point at which a failure ends the run; instead of the
+  // per-file progress, the sink hears updatemonthsdone.
+  unsigned jobs = 1;
+
+  // Called before each main log with its full path, after updatefilename.
+  // position counts the main logs of the run from 1, count is their number.
+  // Optional.
+  // With jobs above 1 it is called on the thread of RunConversion when the
+  // main log's turn comes, after its conversion.
   std::function<void(const std::string& path, std::size_t position, std::size_t count)> beforeFile;
+  // Called for each main log before its conversion, after beforeFile, with
+  // the settings it is converted with: the run's settings as they were when
+  // it began. May change them (for instance WDunits). With jobs above 1 it runs on a worker thread,
+  // for several main logs at once, and must change nothing else. Optional.
+  std::function<void(const std::string& path, ConversionSettings& settings)> fileSettings;
   // Called after each main log with what it did, so that a front end knows
   // it also when a later file ends the run. Optional.
   std::function<void(const FileSummary& summary)> afterFile;
@@ -93,6 +124,10 @@ class Converter {
   std::int32_t ProblemsLogged() const { return problemsLogged_; }
 
  private:
+  // The main logs of the run, in the order they are converted.
+  std::vector<std::string> MainLogs();
+  std::vector<FileSummary> RunInParallel(const std::vector<std::string>& paths, ProgressSink& sink);
+
   platform::FileSystem& files_;
   std::int32_t problemsLogged_ = 0;
 };

@@ -2,6 +2,7 @@
 // command line's terminal printer and the tests' recorder implement it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,9 @@ class ProgressSink {
   // Lets a user interface process its pending events once; called right
   // after each updatecount and at no other time.
   virtual void ProcessWindowEvents() {}
+  // With main logs converted in parallel, in place of the calls above: the
+  // main logs whose conversion is done, of count; first with 0.
+  virtual void updatemonthsdone(std::size_t /*done*/, std::size_t /*count*/) {}
 };
 
 // A sink that ignores everything.

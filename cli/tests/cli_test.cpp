@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,9 +253,9 @@ TEST_F(Cli, AReportReplacesTheFileWhole) {
       << "report.csv and out, nothing left beside them";
 }
 
-TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
-  // Two months of 2000 lines each: more than one buffer of the reader.
-  for (const char* name : {"12023lg.txt", "22023lg.txt"}) {
+// Months of 2000 lines each: more than one buffer of the reader.
+void WriteMonthsOf2000Lines(const fs::path& folder, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
     std::ofstream log(folder / name, std::ios::binary);
     log << "header\r\n";
     for (int i = 0; i < 2000; ++i) {
@@ -262,7 +263,11 @@ TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
           << "  5.0  80  1.8 30.000 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
     }
   }
-  const Result r = Run({"--all", "--output", Output(), folder.string()}, true);
+}
+
+TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
+  WriteMonthsOf2000Lines(folder, {"12023lg.txt", "22023lg.txt"});
+  const Result r = Run({"--all", "--jobs", "1", "--output", Output(), folder.string()}, true);
   ASSERT_EQ(r.status, kExitOk) << r.err;
   // Each state of the line: "\r[1/2] Converting 12023lg.txt: 100 lines, 36%\x1b[K".
   std::map<std::string, std::vector<int>> shares;  // by "[i/2] name"
@@ -294,6 +299,27 @@ TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
   // One main log alone: no position.
   const Result one = Run({"--output", Output(), (folder / "12023lg.txt").string()}, true);
   EXPECT_TRUE(one.err.starts_with("\rConverting 12023lg.txt: 0 lines, 0%")) << one.err;
+}
+
+// Months converted in parallel: the line counts the months done, up to all.
+TEST_F(Cli, ProgressInParallelCountsTheMonthsDone) {
+  WriteMonthsOf2000Lines(folder, {"12023lg.txt", "22023lg.txt", "32023lg.txt"});
+  const Result r = Run({"--all", "--jobs", "2", "--output", Output(), folder.string()}, true);
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  std::vector<int> done;
+  std::istringstream states(r.err);
+  for (std::string state; std::getline(states, state, '\r');) {
+    if (state.empty()) continue;
+    int count = -1;
+    char rest[32] = {};
+    ASSERT_EQ(std::sscanf(state.c_str(), "Converting: %d of 3 months done%31s", &count, rest), 2)
+        << state;
+    done.push_back(count);
+  }
+  ASSERT_FALSE(done.empty());
+  EXPECT_EQ(done.front(), 0);
+  EXPECT_EQ(done.back(), 3);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
 }
 
 TEST_F(Cli, VersionAndHelp) {

@@ -1,0 +1,203 @@
+// Months converted in parallel show a user what a run of one month after
+// another shows: the same files, error log, summaries, hook calls in the
+// same order, and the same point at which a failure ends the run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion/converter.h"
+#include "conversion/ordered_jobs.h"
+#include "platform/testing/memory_file_system.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::MemoryFileSystem;
+
+// Twelve months of 2013 with problems of every kind: bad main lines,
+// failing companion lines, a month whose main log holds only its header;
+// and 012013lg.txt, which names January again (the later one wins).
+void AddYear(MemoryFileSystem& fs) {
+  for (int month = 1; month <= 12; ++month) {
+    const std::string prefix = "/wd/" + std::to_string(month) + "2013";
+    std::string main = kHeader, indoor = "header\r\n", vantage = "header\r\n";
+    const int lines = month == 5 ? 0 : 150 + 20 * month;
+    for (int i = 0; i < lines; ++i) {
+      const bool bad = i % (37 + month) == 36;
+      main += MainLine(1 + i / 100, i / 60 % 24, i % 60, bad ? "x" : std::to_string(30 + month));
+      indoor += i % 50 == 49 ? "cut\r\n" : IndoorLine();
+      vantage += VantageLine(std::to_string(i), "1.5", i % 70 == 69 ? "?" : "0.02");
+    }
+    fs.AddFile(prefix + "lg.txt", main);
+    if (month % 3 != 0) fs.AddFile(prefix + "indoorlog.txt", indoor);
+    if (month % 2 == 0) fs.AddFile(prefix + "vantagelog.txt", vantage);
+  }
+  fs.AddFile("/wd/012013lg.txt", kHeader + MainLine(3, 4, 5) + MainLine(3, 4, 6));
+  fs.AddFolder("/out");
+}
+
+struct RunResult {
+  std::vector<std::string> calls;  // the hooks and what the summaries say
+  std::string failure;
+  std::int32_t problems = 0;
+};
+
+RunResult ConvertAll(MemoryFileSystem& fs, unsigned jobs, bool skipBadLines) {
+  Converter converter(fs);
+  converter.lineWriting = LineWriting::WholeMonth;
+  converter.jobs = jobs;
+  converter.skipBadLines = skipBadLines;
+  SetUpRun(converter.settings, "/out/", "/wd/12013lg.txt");
+  converter.settings.AllFiles = true;
+  RunResult result;
+  std::mutex mutex;
+  converter.beforeFile = [&](const std::string& path, std::size_t position, std::size_t count) {
+    result.calls.push_back("before " + path + " " + std::to_string(position) + "/" +
+                           std::to_string(count));
+  };
+  // Months with a vantage companion are read as metric, whatever the order.
+  converter.fileSettings = [&](const std::string& path, ConversionSettings& s) {
+    const std::lock_guard lock(mutex);
+    if (fs.FileExists(path.substr(0, path.size() - 6) + "vantagelog.txt")) {
+      s.WDunits = SourceUnitSystem::Metric;
+    }
+  };
+  converter.afterFile = [&](const FileSummary& f) {
+    result.calls.push_back("after " + f.name + " " + std::to_string(f.linesConverted) + " " +
+                           std::to_string(f.linesSkipped) + " " + std::to_string(f.problems) + " " +
+                           std::to_string(f.timestamps.gaps()));
+  };
+  RecordingSink sink;
+  try {
+    converter.RunConversion(sink);
+  } catch (const std::exception& error) {
+    result.failure = error.what();
+  }
+  result.problems = converter.ProblemsLogged();
+  return result;
+}
+
+// Every file of /out with its bytes.
+std::map<std::string, std::string> Output(MemoryFileSystem& fs) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : fs.ListFiles("/out")) files[name] = fs.Contents("/out/" + name);
+  return files;
+}
+
+// The same names with the same bytes, naming the files that differ.
+void ExpectSameFiles(const std::map<std::string, std::string>& files,
+                     const std::map<std::string, std::string>& expected) {
+  std::vector<std::string> names, expectedNames, differing;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  for (const auto& [name, bytes] : expected) {
+    expectedNames.push_back(name);
+    const auto file = files.find(name);
+    if (file != files.end() && file->second != bytes) differing.push_back(name);
+  }
+  EXPECT_EQ(names, expectedNames);
+  EXPECT_EQ(differing, std::vector<std::string>{});
+}
+
+struct Fault {
+  const char* what;
+  std::function<void(MemoryFileSystem&)> apply;
+};
+
+TEST(ParallelMonths, ShowWhatOneMonthAfterAnotherShows) {
+  const Fault faults[] = {
+      {"no fault", [](MemoryFileSystem&) {}},
+      {"a main-log name without a month in the middle",
+       [](MemoryFileSystem& fs) { fs.AddFile("/wd/62013xlg.txt", kHeader + MainLine(1, 0, 0)); }},
+      {"a monthly log that cannot be replaced",
+       [](MemoryFileSystem& fs) { fs.replaceFails = {"/out/Apr13log.txt"}; }},
+      {"a full disk", [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes(); }},
+      {"an earlier conversion in the output folder",
+       [](MemoryFileSystem& fs) {
+         fs.AddFile("/out/Jan13log.txt", "old\r\n");
+         fs.AddFile("/out/ExtraLog201302.txt", "old\r\n");
+       }},
+  };
+  for (const Fault& fault : faults) {
+    for (const bool skip : {false, true}) {
+      SCOPED_TRACE(std::string(fault.what) + (skip ? ", skipping bad lines" : ""));
+      MemoryFileSystem one;
+      AddYear(one);
+      fault.apply(one);
+      const RunResult expected = ConvertAll(one, 1, skip);
+      for (const unsigned jobs : {2u, 3u, 8u}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        MemoryFileSystem many;
+        AddYear(many);
+        fault.apply(many);
+        const RunResult result = ConvertAll(many, jobs, skip);
+        EXPECT_EQ(result.failure, expected.failure);
+        EXPECT_EQ(result.calls, expected.calls);
+        EXPECT_EQ(result.problems, expected.problems);
+        ExpectSameFiles(Output(many), Output(one));
+        EXPECT_EQ(many.openFiles(), 0);
+      }
+    }
+  }
+}
+
+TEST(OrderedJobs, ReleasesInOrderAndStopsAtTheFirstFailure) {
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    SCOPED_TRACE(threads);
+    std::vector<std::size_t> released;
+    std::atomic<int> started = 0;
+    OrderedJobs jobs;
+    jobs.count = 40;
+    jobs.threads = threads;
+    jobs.ahead = 3;
+    jobs.work = [&](std::size_t) { ++started; };
+    jobs.release = [&](std::size_t item) {
+      if (item == 20) throw std::runtime_error("ends here");
+      released.push_back(item);
+    };
+    EXPECT_THROW(RunOrderedJobs(jobs), std::runtime_error);
+    std::vector<std::size_t> expected(20);
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    EXPECT_EQ(released, expected);
+    // Never more than `ahead` past the last release.
+    EXPECT_LE(started.load(), 20 + 3);
+  }
+}
+
+TEST(OrderedJobs, AnItemWaitsForTheReleaseOfTheOneItNames) {
+  std::mutex mutex;
+  std::set<std::size_t> releasedSoFar;
+  std::vector<std::string> violations;
+  OrderedJobs jobs;
+  jobs.count = 30;
+  jobs.threads = 4;
+  jobs.ahead = 30;
+  jobs.waitFor.assign(jobs.count, kNoItem);
+  for (std::size_t i = 10; i < jobs.count; ++i) jobs.waitFor[i] = i - 10;
+  jobs.work = [&](std::size_t item) {
+    const std::lock_guard lock(mutex);
+    if (jobs.waitFor[item] != kNoItem && !releasedSoFar.count(jobs.waitFor[item])) {
+      violations.push_back(std::to_string(item));
+    }
+  };
+  jobs.release = [&](std::size_t item) {
+    const std::lock_guard lock(mutex);
+    releasedSoFar.insert(item);
+  };
+  std::vector<std::size_t> progress;
+  jobs.progress = [&](std::size_t done) { progress.push_back(done); };
+  RunOrderedJobs(jobs);
+  EXPECT_EQ(violations, std::vector<std::string>{});
+  EXPECT_EQ(releasedSoFar.size(), jobs.count);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), jobs.count);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Runs two builds of the command line on the same inputs and compares all a
+# user sees: every output file, the error log, the report, stdout, stderr and
+# the exit status. The second build runs with each of --jobs 1, 2 and 8 (set
+# JOBS to change that); the first runs without --jobs, so that it may be a
+# build from before that option.
+#
+#   scripts/compare-builds.sh OLD_CLI NEW_CLI DATA_DIR
+#
+# DATA_DIR holds a generated year (bench/generate_logs --out DATA_DIR/year).
+# The cases: the year in several unit and separator settings, with --source
+# auto, --skip-bad-lines and --report; the damaged months of the tests with
+# and without --skip-bad-lines; a main log without a valid month in the
+# middle of an --all run; and, as root, a disk that fills up (a 1 MiB tmpfs).
+# Prints one line per case and run; exits 1 when anything differs.
+set -euo pipefail
+
+old_cli="$(realpath "$1")"
+new_cli="$(realpath "$2")"
+data="$(realpath "$3")"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+JOBS="${JOBS:-1 2 8}"
+work="$(mktemp -d)"
+trap 'umount "$work/disk" 2> /dev/null || true; rm -rf "$work"' EXIT
+
+# The same run folder for every run, so that paths in messages agree.
+run() {  # cli result-folder options...
+  local cli="$1" result="$2"
+  shift 2
+  rm -rf "$work/run" && mkdir -p "$work/run/out"
+  set +e
+  (cd "$work/run" && "$cli" "$@" > "$work/run/stdout" 2> "$work/run/stderr")
+  echo $? > "$work/run/status"
+  set -e
+  rm -rf "$result" && cp -a "$work/run" "$result"
+}
+
+failures=0
+compare_case() {  # name options...
+  local name="$1"
+  shift
+  run "$old_cli" "$work/old" "$@"
+  for jobs in $JOBS; do
+    run "$new_cli" "$work/new" --jobs "$jobs" "$@"
+    if diff -r "$work/old" "$work/new" > "$work/diff" 2>&1; then
+      echo "same       $name, --jobs $jobs (exit $(cat "$work/old/status"))"
+    else
+      echo "DIFFERENT  $name, --jobs $jobs"
+      head -n 20 "$work/diff"
+      failures=$((failures + 1))
+    fi
+  done
+}
+
+year="$data/year"
+settings=(
+  "--source us"
+  "--source auto --wind kmh --temp f --pressure in --rain in"
+  "--source us --list-sep ; --decimal-sep , --date-sep . --time-sep ."
+  "--source us --skip-bad-lines --report report.csv"
+)
+for options in "${settings[@]}"; do
+  # shellcheck disable=SC2086 # the options are words
+  compare_case "year $options" --all $options --output out "$year"
+done
+
+for folder in "$root"/cli/tests/data/damaged/*/; do
+  for skip in "" "--skip-bad-lines"; do
+    # shellcheck disable=SC2086
+    compare_case "damaged $(basename "$folder") $skip" --all $skip --report report.csv \
+      --output out "$folder"
+  done
+done
+
+# A main log whose name gives no month, among good ones: the run ends there.
+mkdir -p "$work/badname"
+for month in 1 2 3 4 5 6 7 8; do cp "$year/${month}2023"*.txt "$work/badname/"; done
+cp "$year/42023lg.txt" "$work/badname/4x2023lg.txt"
+compare_case "a main-log name without a month" --all --source auto --output out "$work/badname"
+
+if [ "$(id -u)" = 0 ] && mkdir -p "$work/disk" &&
+   mount -t tmpfs -o size=1m tmpfs "$work/disk" 2> /dev/null; then
+  umount "$work/disk"
+  full_disk_case() {  # cli result options...
+    local cli="$1" result="$2"
+    shift 2
+    mount -t tmpfs -o size=1m tmpfs "$work/disk"
+    run "$cli" "$result" --all --source us "$@" --output "$work/disk" "$work/badname"
+    cp -a "$work/disk" "$result/disk"
+    umount "$work/disk"
+  }
+  # The old build reports every line that could not be written, the new one
+  # each month file once: only the new build's runs are compared.
+  full_disk_case "$new_cli" "$work/old" --jobs 1
+  for jobs in $JOBS; do
+    full_disk_case "$new_cli" "$work/new" --jobs "$jobs"
+    if diff -r "$work/old" "$work/new" > "$work/diff" 2>&1; then
+      echo "same       a full disk, new build --jobs 1 against --jobs $jobs" \
+        "(exit $(cat "$work/old/status"))"
+    else
+      echo "DIFFERENT  a full disk, new build --jobs 1 against --jobs $jobs"
+      head -n 20 "$work/diff"
+      failures=$((failures + 1))
+    fi
+  done
+else
+  echo "skipped    a full disk (needs root to mount a tmpfs)"
+fi
+
+[ "$failures" = 0 ]
