@@ -39,6 +39,17 @@ struct FileSummary {
   bool linesAfterEnd = false;
   // Gaps, repeats and backward steps of the converted time stamps.
   TimestampProfile timestamps;
+  // With mergeExisting: the lines of the monthly log that was there before
+  // and are kept, and the converted lines left out because it already had a
+  // line for their minute; and whether the month was left as it was because
+  // a line of its existing monthly or extra log cannot be read.
+  std::int32_t existingLinesKept = 0;
+  std::int32_t linesAlreadyPresent = 0;
+  bool leftAsItWas = false;
+  // With verify: nothing when nothing was checked; otherwise empty when
+  // every log written matched, or the first difference ("Jan13log.txt line
+  // 5: ...").
+  std::optional<std::string> verification;
 };
 
 class Converter {
@@ -57,6 +68,16 @@ class Converter {
   // month either way.
   bool skipBadLines = false;
 
+  // A month's monthly and extra log that exist before its conversion are
+  // merged with the converted lines (MonthMerge) instead of being rebuilt
+  // from them; a merged log is written whole beside the old one and put in
+  // its place once complete. A month whose existing lines cannot all be read
+  // is left as it was, with one error-log line naming the line.
+  bool mergeExisting = false;
+  // Every log a month writes is read back and checked against what was
+  // converted (MonthVerification); a difference adds an error-log line.
+  bool verify = false;
+
   // Called before each main log with its full path, after updatefilename;
   // may change settings (for instance WDunits). position counts the main
   // logs of the run from 1, count is their number. Optional.
@@ -72,6 +93,16 @@ class Converter {
   // without a valid month and year (ConversionError) or an error log that
   // cannot be written (ErrorLogError). What was written before stays.
   std::vector<FileSummary> RunConversion(ProgressSink& sink);
+
+  // The main logs that RunConversion converts, in order: settings.WDfilename,
+  // or with AllFiles every "*lg.txt" file of its folder in listing order.
+  // Throws platform::FileError when that folder does not exist.
+  std::vector<std::string> MainLogsOfRun();
+
+  // The output logs that converting the main log at path writes: the monthly
+  // log and, where the vantage companion exists, the extra log. Throws
+  // ConversionError when its name gives no valid month.
+  std::vector<std::string> OutputLogsOf(const std::string& path);
 
   // Converts one main log with its companions. Problems inside the file go to
   // the error log; throws only as RunConversion says.

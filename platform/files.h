@@ -96,6 +96,10 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> OpenAppend(const std::string& path) = 0;
 };
 
+// The whole content of the file at path. Throws FileError when it cannot be
+// opened or read.
+std::string ReadWholeFile(FileSystem& files, const std::string& path);
+
 // The operating system's file services.
 FileSystem& RealFileSystem();
 

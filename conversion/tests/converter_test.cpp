@@ -75,7 +75,7 @@ TEST_F(ConverterFiles, ConvertsAUsMonthWithBothCompanions) {
 
   const std::string tail =
       ",10.0,50,5.0,4.5,8.9,270,0.0,2.5,1015.92,25.4,20.0,40,8.9,10.0,10.0,3,2,"
-      "0.02,0.00,4.9,0,0.0,270,0.0,2.5";
+      "0.51,0.00,4.9,0,0.0,270,0.0,2.5";
   EXPECT_EQ(Output("Jan13log.txt"),
             (std::vector<std::string>{"01/01/13,00:00" + tail, "31/01/13,23:59" + tail}));
   const std::vector<std::string> extra = Output("ExtraLog201301.txt");
@@ -169,8 +169,8 @@ TEST_F(ConverterFiles, FailingVantageFieldKeepsWhatWasReadBeforeIt) {
   Run("12013lg.txt");
   const std::vector<std::string> lines = Output("Jan13log.txt");
   ASSERT_EQ(lines.size(), 2u);
-  // Columns 18 to 20: UV, solar radiation, evapotranspiration.
-  EXPECT_NE(lines[0].find(",1,100,0.05,"), std::string::npos);
+  // Columns 18 to 20: UV, solar radiation, evapotranspiration (0.05 in).
+  EXPECT_NE(lines[0].find(",1,100,1.27,"), std::string::npos);
   EXPECT_NE(lines[1].find(",4,300,0.00,"), std::string::npos);
   const std::vector<std::string> extra = Output("ExtraLog201301.txt");
   ASSERT_EQ(extra.size(), 2u);
