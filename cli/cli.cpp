@@ -181,6 +181,7 @@ struct Options {
   bool replace = false;
   bool merge = false;
   bool verify = false;
+  bool closeEachLine = false;
   bool quiet = false;
   std::string mainLog;
 };
@@ -216,6 +217,11 @@ void AddOptions(CLI::App& app, Options& o) {
       ->excludes(replace);
   app.add_flag("--verify", o.verify,
                "Read every log written back and check it against the converted values");
+  app.add_flag("--close-each-line", o.closeEachLine,
+               "Open, append to and close the output file for every line, as the window program "
+               "does, so that another program may read each line as soon as it is written; "
+               "without it each month's files are written whole and replace the old ones when "
+               "the month is done");
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
                  "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
@@ -406,6 +412,7 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
   converter.skipBadLines = o.skipBadLines;
   converter.mergeExisting = o.merge;
   converter.verify = o.verify;
+  converter.lineWriting = o.closeEachLine ? LineWriting::PerLine : LineWriting::WholeMonth;
   try {
     converter.RunConversion(progress);
   } catch (const std::exception& e) {

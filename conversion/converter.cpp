@@ -10,6 +10,7 @@
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
 #include "conversion/main_log_name.h"
+#include "conversion/month_file.h"
 #include "conversion/month_merge.h"
 #include "conversion/month_verify.h"
 #include "conversion/numbers.h"
@@ -163,6 +164,7 @@ class FileConversion {
   FileConversion(Converter& converter, platform::FileSystem& files, ProgressSink& sink)
       : c_(converter), s_(converter.settings), r_(converter.reading), files_(files), sink_(sink) {}
 
+  // Converts the month and, written whole, commits its files.
   FileSummary Run(const std::string& Filename);
 
  private:
@@ -194,18 +196,26 @@ class FileConversion {
   void AppendFormedLines();
   // Appends a formed line to its log, or with a merge takes it into the
   // merge; returns the failure that kept it out, whole or in part.
-  std::optional<std::string> PutFormedLine(const std::string& path,
+  std::optional<std::string> PutFormedLine(const std::unique_ptr<MonthFile>& file,
+                                           const std::string& path,
                                            std::optional<MonthMerge>& merge, std::string& line,
                                            const std::optional<std::string>& formFailure,
                                            const Timestamp& timestamp);
   // With a merge: reads the existing logs; false, after logging why, when
   // the month is to be left as it was.
   bool ReadExistingLogs();
-  // Once the lines are converted: writes the merged logs and checks what
-  // was written.
+  // Once the lines are converted: writes the merged logs, commits the
+  // month's files and checks what was written.
   void FinishMonth();
-  void WriteMerged(MonthMerge& merge);
+  static void WriteMerged(MonthMerge& merge, MonthFile& file);
   void Verify(const MonthVerification& check, const std::string& path, const MonthMerge* merge);
+  // One formed line into its file; the failure of that line, if any.
+  std::optional<std::string> Append(const std::unique_ptr<MonthFile>& file,
+                                    const std::string& Filename, const std::string& line,
+                                    const std::optional<std::string>& formFailure);
+  // A month written whole: its files take their targets' places, each
+  // reported once when it cannot.
+  void CommitMonth();
   void Log(const std::string& name, const std::string& message);
   void Log(const std::string& name, std::int32_t line, const std::string& message);
 
@@ -221,6 +231,8 @@ class FileConversion {
   std::string indoorlog_, vantagelog_;
   bool indoorlogexists_ = false, vantagelogexists_ = false;
   std::string logfilename_, extralogfilename_;
+  // The month's files when they are written whole, else none.
+  std::unique_ptr<MonthFile> logFile_, extraFile_;
   std::int32_t numrecords_ = 0;
   Timestamp timestamp_;
   std::unique_ptr<LineReader> main_, indoor_, vantage_;
@@ -293,10 +305,14 @@ void FileConversion::Prepare(const std::string& Filename) {
       extraMerge_.emplace(extralogfilename_, FieldsOf(LogKind::Extra), separators, fileyear_,
                           filemonth_);
     }
+  }
+  // The extra log is rebuilt with the monthly log, so that converting a month
+  // again does not repeat its lines. A merged month is always written whole.
+  if (c_.lineWriting == LineWriting::WholeMonth || c_.mergeExisting) {
+    logFile_ = std::make_unique<MonthFile>(files_, logfilename_);
+    if (vantagelogexists_) extraFile_ = std::make_unique<MonthFile>(files_, extralogfilename_);
   } else {
     if (files_.FileExists(logfilename_)) files_.RemoveFile(logfilename_);
-    // The extra log is rebuilt with the monthly log, so that converting a
-    // month again does not repeat its lines.
     if (vantagelogexists_ && files_.FileExists(extralogfilename_)) {
       files_.RemoveFile(extralogfilename_);
     }
@@ -356,6 +372,29 @@ FileSummary FileConversion::Run(const std::string& Filename) {
   summary_.linesRead = numrecords_;
   FinishMonth();
   return summary_;
+}
+
+void FileConversion::CommitMonth() {
+  const auto commit = [&](const std::unique_ptr<MonthFile>& file) {
+    if (!file) return false;
+    const std::int32_t lines = file->lines();
+    const std::optional<std::string> failure = file->Commit();
+    if (failure) {
+      c_.LogMessage(Split(file->target()).name + ": " + std::to_string(lines) +
+                    (lines == 1 ? " line" : " lines") +
+                    " not written, the file is left as it was: " + *failure);
+      ++summary_.problems;
+    }
+    return failure.has_value();
+  };
+  if (commit(logFile_)) {
+    // The month's lines are not in its monthly log.
+    summary_.linesConverted = 0;
+    summary_.firstTimestamp.reset();
+    summary_.lastTimestamp.reset();
+    summary_.timestamps = TimestampProfile();
+  }
+  commit(extraFile_);
 }
 
 void FileConversion::ConvertLines() {
@@ -454,8 +493,8 @@ void FileConversion::AppendFormedLines() {
   formedCount_ = 0;  // also when the error log fails and ends the run
   for (std::size_t i = 0; i < count; ++i) {
     FormedLines& formed = formed_[i];
-    if (auto failure = PutFormedLine(logfilename_, logMerge_, formed.log, formed.logFailure,
-                                     formed.timestamp)) {
+    if (auto failure = PutFormedLine(logFile_, logfilename_, logMerge_, formed.log,
+                                     formed.logFailure, formed.timestamp)) {
       Log(Split(logfilename_).name, formed.line, *failure);
     } else {
       ++summary_.linesConverted;
@@ -464,7 +503,7 @@ void FileConversion::AppendFormedLines() {
       summary_.timestamps.Add(formed.timestamp, formed.line);
     }
     if (vantagelogexists_) {
-      if (auto failure = PutFormedLine(extralogfilename_, extraMerge_, formed.extra,
+      if (auto failure = PutFormedLine(extraFile_, extralogfilename_, extraMerge_, formed.extra,
                                        formed.extraFailure, formed.timestamp)) {
         Log(Split(extralogfilename_).name, formed.line, *failure);
       }
@@ -473,9 +512,10 @@ void FileConversion::AppendFormedLines() {
 }
 
 std::optional<std::string> FileConversion::PutFormedLine(
-    const std::string& path, std::optional<MonthMerge>& merge, std::string& line,
+    const std::unique_ptr<MonthFile>& file, const std::string& path,
+    std::optional<MonthMerge>& merge, std::string& line,
     const std::optional<std::string>& formFailure, const Timestamp& timestamp) {
-  if (!merge) return AppendFormedLine(path, files_, line, formFailure);
+  if (!merge) return Append(file, path, line, formFailure);
   if (formFailure) return formFailure;
   merge->AddConverted(timestamp,
                       platform::IsAscii(line) ? std::move(line) : platform::EncodeForOutput(line));
@@ -483,30 +523,22 @@ std::optional<std::string> FileConversion::PutFormedLine(
 }
 
 void FileConversion::FinishMonth() {
-  AppendFormedLines();
   if (logMerge_) {
-    WriteMerged(*logMerge_);
+    WriteMerged(*logMerge_, *logFile_);
     summary_.existingLinesKept = logMerge_->existingKept();
     summary_.linesAlreadyPresent = logMerge_->alreadyPresent();
   }
-  if (extraMerge_) WriteMerged(*extraMerge_);
+  if (extraMerge_) WriteMerged(*extraMerge_, *extraFile_);
+  CommitMonth();
   if (logCheck_) Verify(*logCheck_, logfilename_, logMerge_ ? &*logMerge_ : nullptr);
   if (extraCheck_) {
     Verify(*extraCheck_, extralogfilename_, extraMerge_ ? &*extraMerge_ : nullptr);
   }
 }
 
-void FileConversion::WriteMerged(MonthMerge& merge) {
+void FileConversion::WriteMerged(MonthMerge& merge, MonthFile& file) {
   merge.Merge();
-  // TODO: the month-file writer
-  try {
-    if (files_.FileExists(merge.path())) files_.RemoveFile(merge.path());
-    auto file = files_.OpenAppend(merge.path());
-    file->Write(merge.Text());
-    file->Close();
-  } catch (const std::exception& error) {
-    Log(Split(merge.path()).name, 0, error.what());
-  }
+  for (const LineOrigin& origin : merge.order()) file.AppendLine(merge.Line(origin));
 }
 
 void FileConversion::Verify(const MonthVerification& check, const std::string& path,
@@ -526,6 +558,14 @@ void FileConversion::Verify(const MonthVerification& check, const std::string& p
   if (summary_.verification->empty()) {
     summary_.verification = name + " line " + std::to_string(difference->line) + ": " + message;
   }
+}
+
+std::optional<std::string> FileConversion::Append(const std::unique_ptr<MonthFile>& file,
+                                                  const std::string& Filename,
+                                                  const std::string& line,
+                                                  const std::optional<std::string>& formFailure) {
+  if (file) return AppendFormedLine(*file, line, formFailure);
+  return AppendFormedLine(Filename, files_, line, formFailure);
 }
 
 void FileConversion::ConvertMainLine() {

@@ -52,6 +52,20 @@ struct FileSummary {
   std::optional<std::string> verification;
 };
 
+// How output lines reach their files.
+enum class LineWriting {
+  // Every line opens, appends to and closes its file, so that another
+  // program may open the file between two lines. The month's monthly log
+  // (and its extra log, with a vantage companion) is deleted before its
+  // first line. The window program's way.
+  PerLine,
+  // Each month's files are written whole through a buffer beside their
+  // targets and take their places when the month is done, so that a month
+  // is either as before or complete; a file that cannot be written leaves
+  // the old one and is reported once. The command line's way.
+  WholeMonth,
+};
+
 class Converter {
  public:
   explicit Converter(platform::FileSystem& files = platform::RealFileSystem());
@@ -67,6 +81,8 @@ class Converter {
   // such a line ends its month. Failures to open or read a file end the
   // month either way.
   bool skipBadLines = false;
+
+  LineWriting lineWriting = LineWriting::PerLine;
 
   // A month's monthly and extra log that exist before its conversion are
   // merged with the converted lines (MonthMerge) instead of being rebuilt

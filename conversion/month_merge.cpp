@@ -52,7 +52,7 @@ void MonthMerge::AddConverted(const Timestamp& timestamp, std::string text) {
 void MonthMerge::Merge() {
   constexpr std::size_t kMinutesOfMonth = 31 * 24 * 60;
   std::vector<bool> present(kMinutesOfMonth);
-  for (const Line& line : existing_) present[static_cast<std::size_t>(line.minute)] = true;
+  for (const StampedLine& line : existing_) present[static_cast<std::size_t>(line.minute)] = true;
   const std::vector<std::size_t> existing = ByMinute(existing_);
   std::vector<std::size_t> converted = ByMinute(converted_);
   const std::size_t before = converted.size();
@@ -73,18 +73,4 @@ void MonthMerge::Merge() {
       order_.push_back({false, *c++});
     }
   }
-}
-
-std::string MonthMerge::Text() const {
-  std::size_t size = 0;
-  for (const LineOrigin& origin : order_) {
-    size += (origin.existing ? existing_ : converted_)[origin.index].text.size() + 2;
-  }
-  std::string text;
-  text.reserve(size);
-  for (const LineOrigin& origin : order_) {
-    text += (origin.existing ? existing_ : converted_)[origin.index].text;
-    text += "\r\n";
-  }
-  return text;
 }

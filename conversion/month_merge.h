@@ -48,21 +48,21 @@ class MonthMerge {
   // the order taken, existing ones first. Merging the same lines again
   // changes nothing.
   void Merge();
-  // After Merge: the lines in order, and the whole text with CR LF after
-  // each line.
+  // After Merge: the lines in order, and the text of each.
   const std::vector<LineOrigin>& order() const { return order_; }
-  std::string Text() const;
+  const std::string& Line(const LineOrigin& origin) const {
+    return (origin.existing ? existing_ : converted_)[origin.index].text;
+  }
 
   const std::string& path() const { return path_; }
   bool existed() const { return existed_; }
-  const std::string& ExistingLine(std::size_t index) const { return existing_[index].text; }
   // After Merge: the existing lines kept, and the converted lines left out
   // because the log already had a line for their minute.
   std::int32_t existingKept() const { return static_cast<std::int32_t>(existing_.size()); }
   std::int32_t alreadyPresent() const { return alreadyPresent_; }
 
  private:
-  struct Line {
+  struct StampedLine {
     std::int32_t minute;
     std::string text;
   };
@@ -72,7 +72,7 @@ class MonthMerge {
   LogSeparators separators_;
   int year_, month_;
   bool existed_ = false;
-  std::vector<Line> existing_, converted_;
+  std::vector<StampedLine> existing_, converted_;
   std::vector<LineOrigin> order_;
   std::int32_t alreadyPresent_ = 0;
 };

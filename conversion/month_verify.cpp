@@ -199,7 +199,7 @@ std::optional<MonthVerification::Difference> MonthVerification::Check(
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 2);
     if (origin.existing) {
-      if (!merge || line != merge->ExistingLine(origin.index)) {
+      if (!merge || line != merge->Line(origin)) {
         return Difference{number, "the existing line kept there is not as it was"};
       }
     } else if (auto what = CheckConverted(line, origin.index)) {

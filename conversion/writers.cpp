@@ -231,6 +231,35 @@ std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& 
   return FormLine<AppendExtraLogLine>(line, timestamp, context);
 }
 
+namespace {
+
+// The bytes of line in the output encoding, held in encoded where they
+// differ; nothing, after note(failure), when it cannot be encoded. ASCII
+// text is already in the output encoding and is written as it stands.
+template <typename Note>
+std::string_view Encoded(std::string_view line, std::string& encoded, Note&& note) {
+  if (platform::IsAscii(line)) return line;
+  try {
+    encoded = platform::EncodeForOutput(line);
+  } catch (const std::exception& error) {
+    note(error);
+    return {};
+  }
+  return encoded;
+}
+
+}  // namespace
+
+std::optional<std::string> AppendFormedLine(MonthFile& file, std::string_view line,
+                                            const std::optional<std::string>& formFailure) {
+  std::optional<std::string> failure = formFailure;
+  std::string encoded;
+  file.AppendLine(Encoded(line, encoded, [&](const std::exception& error) {
+    if (!failure) failure = MessageOf(error);
+  }));
+  return failure;
+}
+
 std::optional<std::string> AppendFormedLine(const std::string& Filename,
                                             platform::FileSystem& files, std::string_view line,
                                             const std::optional<std::string>& formFailure) {
@@ -250,20 +279,10 @@ std::optional<std::string> AppendFormedLine(const std::string& Filename,
   if (file && formFailure && !failure) failure = formFailure;
   // The fields (stage 1) and the line end (stage 2) go out together, with one
   // system call where the platform allows; a failure of the fields still
-  // leaves the line end to be written. ASCII text is already in the output
-  // encoding and is written as it stands.
+  // leaves the line end to be written.
   if (file) {
     std::string encoded;
-    std::string_view bytes = line;
-    try {
-      if (!platform::IsAscii(line)) {
-        encoded = platform::EncodeForOutput(line);
-        bytes = encoded;
-      }
-    } catch (const std::exception& error) {
-      note(error);
-      bytes = {};
-    }
+    const std::string_view bytes = Encoded(line, encoded, note);
     try {
       file->WriteLine(bytes, "\r\n");
     } catch (const std::exception& error) {

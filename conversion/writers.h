@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/month_file.h"
 #include "conversion/settings.h"
 #include "platform/files.h"
 
@@ -53,3 +54,9 @@ std::optional<std::string> FormExtraLogLine(std::string& line, const Timestamp& 
 [[nodiscard]] std::optional<std::string> AppendFormedLine(
     const std::string& Filename, platform::FileSystem& files, std::string_view line,
     const std::optional<std::string>& formFailure);
+// Appends a formed line, with CR LF, to a month written whole. Returns the
+// message of the line's own failure (formFailure, or its text that cannot be
+// encoded), or nothing; a failure of the file itself is the month file's to
+// report when it is committed.
+[[nodiscard]] std::optional<std::string> AppendFormedLine(
+    MonthFile& file, std::string_view line, const std::optional<std::string>& formFailure);

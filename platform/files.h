@@ -94,7 +94,25 @@ class FileSystem {
   // FileError with CannotOpenMessage, also when another program holds the
   // file for writing.
   virtual std::unique_ptr<OutputFile> OpenAppend(const std::string& path) = 0;
+  // Opens a file for writing from its start: creates it when absent, empties
+  // it when present. Locked as OpenAppend: others may read but not write it
+  // while it is open. Throws FileError with CannotOpenMessage, also when
+  // another program holds the file for writing (nothing is emptied then).
+  virtual std::unique_ptr<OutputFile> OpenNew(const std::string& path) = 0;
+  // Puts the closed file at from in the place of the file at to (created
+  // when absent), in one step: whoever opens to finds the old file or the
+  // new one whole, never a mix, also after the program is killed at any
+  // point (rename(2); on Windows MoveFileExW, replacing and writing
+  // through). Nothing is flushed beforehand: after a crash of the machine
+  // the file system's own rule for a file replaced by rename holds. from
+  // and to lie in the same folder.
+  // Throws FileError "Cannot replace file "<to>". <reason>", also when
+  // another program holds to for writing; both files are then as they were.
+  virtual void ReplaceFile(const std::string& from, const std::string& to) = 0;
 };
+
+// Message of a failed ReplaceFile: Cannot replace file "<to>". <reason>
+std::string CannotReplaceMessage(const std::string& to, const std::string& reason);
 
 // The whole content of the file at path. Throws FileError when it cannot be
 // opened or read.

@@ -130,7 +130,9 @@ TEST_F(CliOnMemory, AnErrorLogThatCannotBeWrittenFailsTheRunWithWhatItLost) {
             "wd2brevlo-cli: error: 12013lg.txt: Cannot write the error log \"/out/errorlog.txt\": "
             "Cannot open file \"/out/errorlog.txt\". The file is in use by another program. The "
             "message it should have recorded: 12013lg.txt line 2: List index out of bounds (0)\n");
-  EXPECT_EQ(Lines(files.Contents("/out/Jan13log.txt")).size(), 1u);
+  // The run ended in the middle of the month: the month stays as it was.
+  EXPECT_FALSE(files.Has("/out/Jan13log.txt"));
+  EXPECT_FALSE(files.Has("/out/Jan13log.txt.part"));
   EXPECT_EQ(files.openFiles(), 0);
 }
 

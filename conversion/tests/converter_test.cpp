@@ -35,6 +35,12 @@ class ScriptedFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::OutputFile> OpenAppend(const std::string& p) override {
     return real_.OpenAppend(p);
   }
+  std::unique_ptr<platform::OutputFile> OpenNew(const std::string& p) override {
+    return real_.OpenNew(p);
+  }
+  void ReplaceFile(const std::string& from, const std::string& to) override {
+    real_.ReplaceFile(from, to);
+  }
 
   std::vector<std::string> listing;
   std::map<std::string, bool> unreadable;

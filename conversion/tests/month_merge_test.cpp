@@ -112,9 +112,9 @@ TEST_F(MonthMergeTest, KeepsEveryExistingLineAndAddsTheMinutesItLacksInOrder) {
   merge.AddConverted({2023, 1, 15, 12, 30}, "converted 12:30");
   merge.AddConverted({2023, 1, 1, 0, 0}, "converted 1st");
   merge.Merge();
-  EXPECT_EQ(merge.Text(), "converted 1st\r\nconverted 10:00\r\n" + LogLine("15/01/23,11:00") +
-                              "\r\n" + LogLine("15/01/23,12:00") + "\r\nconverted 12:30\r\n" +
-                              LogLine("15/01/23,13:00") + "\r\n");
+  EXPECT_EQ(MergedText(merge), "converted 1st\r\nconverted 10:00\r\n" + LogLine("15/01/23,11:00") +
+                                   "\r\n" + LogLine("15/01/23,12:00") + "\r\nconverted 12:30\r\n" +
+                                   LogLine("15/01/23,13:00") + "\r\n");
   EXPECT_EQ(merge.existingKept(), 3);
   EXPECT_EQ(merge.alreadyPresent(), 1);
 }
@@ -132,11 +132,11 @@ TEST_F(MonthMergeTest, MergingTheResultWithTheSameLinesAgainChangesNothing) {
     for (const auto& [t, text] : converted) merge.AddConverted(t, text);
     merge.Merge();
     if (run == 0) {
-      first = merge.Text();
+      first = MergedText(merge);
       EXPECT_EQ(merge.alreadyPresent(), 1);
       files.AddFile("/out/Jan23log.txt", first);
     } else {
-      EXPECT_EQ(merge.Text(), first);
+      EXPECT_EQ(MergedText(merge), first);
       EXPECT_EQ(merge.alreadyPresent(), 3);
     }
   }
@@ -151,8 +151,8 @@ TEST_F(MonthMergeTest, TakesAnyLineEndAndLeavesOutEmptyLines) {
   MonthMerge merge = NewMerge();
   ASSERT_FALSE(merge.ReadExisting(files));
   merge.Merge();
-  EXPECT_EQ(merge.Text(), LogLine("15/01/23,11:00") + "\r\n" + LogLine("15/01/23,12:00") + "\r\n" +
-                              LogLine("15/01/23,13:00") + "\r\n");
+  EXPECT_EQ(MergedText(merge), LogLine("15/01/23,11:00") + "\r\n" + LogLine("15/01/23,12:00") +
+                                   "\r\n" + LogLine("15/01/23,13:00") + "\r\n");
 }
 
 TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
@@ -173,7 +173,7 @@ TEST_F(MonthMergeTest, AMonthWithoutALogHasOnlyItsConvertedLines) {
   merge.AddConverted({2023, 1, 2, 0, 0}, "b");
   merge.AddConverted({2023, 1, 1, 0, 0}, "a");
   merge.Merge();
-  EXPECT_EQ(merge.Text(), "a\r\nb\r\n");
+  EXPECT_EQ(MergedText(merge), "a\r\nb\r\n");
   EXPECT_EQ(merge.existingKept(), 0);
   EXPECT_EQ(merge.alreadyPresent(), 0);
 }

@@ -167,8 +167,8 @@ TEST_F(MonthVerificationTest, AnExistingLineKeptByAMergeMustStandUnchanged) {
     merge.AddConverted(HardReadings(RainfallUnit::Millimetres)[i].first, Lines(converted)[i]);
   }
   merge.Merge();
-  EXPECT_FALSE(check.Check(merge.Text(), merge.order(), &merge));
-  std::string altered = merge.Text();
+  EXPECT_FALSE(check.Check(MergedText(merge), merge.order(), &merge));
+  std::string altered = MergedText(merge);
   altered.replace(altered.find(";1,0\r\n"), 4, ";1,1");
   const auto difference = check.Check(altered, merge.order(), &merge);
   ASSERT_TRUE(difference);

@@ -141,22 +141,62 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw FileError(CannotOpenMessage(path, ErrorText(errno)));
-    // Others may read but not write while the file is open: an advisory
-    // write lock, which a writer that holds one already makes fail.
+    return std::make_unique<PosixOutputFile>(OpenLocked(path, O_APPEND));
+  }
+
+  std::unique_ptr<OutputFile> OpenNew(const std::string& path) override {
+    const int fd = OpenLocked(path, 0);
+    // Emptied only once the lock shows that no other program writes it.
+    if (::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      throw FileError(CannotOpenMessage(path, ErrorText(error)));
+    }
+    return std::make_unique<PosixOutputFile>(fd);
+  }
+
+  void ReplaceFile(const std::string& from, const std::string& to) override {
+    // A program that holds the old file for writing keeps it: the rename
+    // happens under our own lock on it, or not at all. A file that cannot
+    // be opened for writing (no right to) is replaced as a deletion would.
+    const int old = ::open(to.c_str(), O_WRONLY | O_CLOEXEC);
+    if (old >= 0 && !Lock(old)) {
+      const int error = errno;
+      ::close(old);
+      throw FileError(CannotReplaceMessage(to, LockFailureText(error)));
+    }
+    const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    const int renameError = errno;
+    if (old >= 0) ::close(old);
+    if (!renamed) throw FileError(CannotReplaceMessage(to, ErrorText(renameError)));
+  }
+
+ private:
+  // Others may read but not write while the file is open: an advisory write
+  // lock, which a writer that holds one already makes fail.
+  static bool Lock(int fd) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+  }
+
+  static std::string LockFailureText(int error) {
+    return (error == EACCES || error == EAGAIN) ? "The file is in use by another program."
+                                                : ErrorText(error);
+  }
+
+  // Opens path for writing with flags, creating it when absent, and locks
+  // it. Throws FileError with CannotOpenMessage.
+  static int OpenLocked(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+    if (fd < 0) throw FileError(CannotOpenMessage(path, ErrorText(errno)));
+    if (!Lock(fd)) {
       const int error = errno;
       ::close(fd);
-      const std::string reason = (error == EACCES || error == EAGAIN)
-                                     ? "The file is in use by another program."
-                                     : ErrorText(error);
-      throw FileError(CannotOpenMessage(path, reason));
+      throw FileError(CannotOpenMessage(path, LockFailureText(error)));
     }
-    return std::make_unique<PosixOutputFile>(fd);
+    return fd;
   }
 };
 

@@ -19,9 +19,13 @@ class MemoryFileSystem::Reader final : public InputFile {
     ++owner_.open_;
     ++owner_.opened_;
   }
-  ~Reader() override { --owner_.open_; }
+  ~Reader() override {
+    const std::lock_guard lock(owner_.mutex_);
+    --owner_.open_;
+  }
 
   std::size_t Read(char* buffer, std::size_t size) override {
+    const std::lock_guard lock(owner_.mutex_);
     std::size_t n =
         std::min({size, owner_.readChunk, bytes_->size() - std::min(pos_, bytes_->size())});
     if (failAfter_) {
@@ -56,10 +60,12 @@ class MemoryFileSystem::Writer final : public OutputFile {
     ++owner_.opened_;
   }
   ~Writer() override {
+    const std::lock_guard lock(owner_.mutex_);
     if (open_) --owner_.open_;
   }
 
   void Write(std::string_view bytes) override {
+    const std::lock_guard lock(owner_.mutex_);
     if (!open_) throw FileError("Write error: Bad file descriptor");
     std::size_t room = bytes.size();
     if (owner_.capacity) {
@@ -71,6 +77,7 @@ class MemoryFileSystem::Writer final : public OutputFile {
   }
 
   void Close() override {
+    const std::lock_guard lock(owner_.mutex_);
     if (!open_) return;
     open_ = false;
     --owner_.open_;
@@ -98,6 +105,7 @@ std::string MemoryFileSystem::Key(const std::string& path) {
 }
 
 void MemoryFileSystem::AddFile(const std::string& given, std::string bytes) {
+  const std::lock_guard lock(mutex_);
   const std::string path = Key(given);
   files_[path] = std::make_shared<std::string>(std::move(bytes));
   const std::string folder = FolderOf(path);
@@ -105,6 +113,7 @@ void MemoryFileSystem::AddFile(const std::string& given, std::string bytes) {
 }
 
 void MemoryFileSystem::AddFolder(const std::string& given) {
+  const std::lock_guard lock(mutex_);
   const std::string path = Key(given);
   std::string folder = path;
   while (!folder.empty() && IsPathSeparator(folder.back())) folder.pop_back();
@@ -115,31 +124,41 @@ void MemoryFileSystem::AddFolder(const std::string& given) {
 }
 
 std::string MemoryFileSystem::Contents(const std::string& given) const {
+  const std::lock_guard lock(mutex_);
   const std::string path = Key(given);
   const auto file = files_.find(path);
   return file == files_.end() ? std::string() : *file->second;
 }
 
 std::size_t MemoryFileSystem::usedBytes() const {
+  const std::lock_guard lock(mutex_);
   std::size_t used = 0;
   for (const auto& [path, bytes] : files_) used += bytes->size();
   return used;
 }
 
-bool MemoryFileSystem::FileExists(const std::string& path) { return Has(path); }
+bool MemoryFileSystem::FileExists(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  return Has(path);
+}
 
 bool MemoryFileSystem::FolderExists(const std::string& given) {
+  const std::lock_guard lock(mutex_);
   const std::string path = Key(given);
   std::string folder = path;
   while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   return folders_.count(folder) != 0;
 }
 
-bool MemoryFileSystem::RemoveFile(const std::string& path) { return files_.erase(Key(path)) != 0; }
+bool MemoryFileSystem::RemoveFile(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  return files_.erase(Key(path)) != 0;
+}
 
 void MemoryFileSystem::CreateFolder(const std::string& path) { AddFolder(path); }
 
 std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& given) {
+  const std::lock_guard lock(mutex_);
   const std::string folder = Key(given);
   std::string wanted = folder;
   while (wanted.size() > 1 && IsPathSeparator(wanted.back())) wanted.pop_back();
@@ -154,6 +173,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& given) {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& given) {
+  const std::lock_guard lock(mutex_);
   const std::string path = Key(given);
   if (unopenable.count(path)) throw FileError(CannotOpenMessage(path, "Permission denied"));
   if (FolderExists(path)) throw FileError(CannotOpenMessage(path, "Is a directory"));
@@ -169,8 +189,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenRead(const std::string& given) 
   return std::make_unique<Reader>(*this, file->second, failAfter, failOnceAt);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::OpenAppend(const std::string& given) {
-  const std::string path = Key(given);
+std::shared_ptr<std::string> MemoryFileSystem::OpenForWriting(const std::string& path) {
   if (unopenable.count(path)) throw FileError(CannotOpenMessage(path, "Permission denied"));
   if (locked.count(path)) {
     throw FileError(CannotOpenMessage(path, "The file is in use by another program."));
@@ -182,7 +201,36 @@ std::unique_ptr<OutputFile> MemoryFileSystem::OpenAppend(const std::string& give
   }
   auto& bytes = files_[path];
   if (!bytes) bytes = std::make_shared<std::string>();
-  return std::make_unique<Writer>(*this, bytes, closeFails.count(path) != 0);
+  return bytes;
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::OpenAppend(const std::string& given) {
+  const std::lock_guard lock(mutex_);
+  const std::string path = Key(given);
+  return std::make_unique<Writer>(*this, OpenForWriting(path), closeFails.count(path) != 0);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::OpenNew(const std::string& given) {
+  const std::lock_guard lock(mutex_);
+  const std::string path = Key(given);
+  std::shared_ptr<std::string> bytes = OpenForWriting(path);
+  bytes->clear();
+  return std::make_unique<Writer>(*this, std::move(bytes), closeFails.count(path) != 0);
+}
+
+void MemoryFileSystem::ReplaceFile(const std::string& givenFrom, const std::string& givenTo) {
+  const std::lock_guard lock(mutex_);
+  const std::string from = Key(givenFrom), to = Key(givenTo);
+  if (replaceFails.count(to)) throw FileError(CannotReplaceMessage(to, "Input/output error"));
+  if (locked.count(to)) {
+    throw FileError(CannotReplaceMessage(to, "The file is in use by another program."));
+  }
+  if (FolderExists(to)) throw FileError(CannotReplaceMessage(to, "Is a directory"));
+  const auto source = files_.find(from);
+  if (source == files_.end()) throw FileError(CannotReplaceMessage(to, kNoSuchFile));
+  std::shared_ptr<std::string> bytes = source->second;
+  files_.erase(source);
+  files_[to] = std::move(bytes);
 }
 
 }  // namespace platform

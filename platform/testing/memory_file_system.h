@@ -1,13 +1,16 @@
 // A file system held in memory, for tests and fuzz targets: fast, free of
 // the machine's state, and able to fail on purpose where the operating
 // system would (an open that is refused, a read that fails part-way, a full
-// disk, a close that fails). It counts the files it opens and closes, so
-// that a test can show that every file was closed again.
+// disk, a close that fails, a rename that fails). It counts the files it
+// opens and closes, so that a test can show that every file was closed
+// again. Its operations may be called from several threads at once; the
+// fault settings are set before.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,7 +32,10 @@ class MemoryFileSystem final : public FileSystem {
   void AddFolder(const std::string& path);
   // The bytes of a file; empty when there is none.
   std::string Contents(const std::string& path) const;
-  bool Has(const std::string& path) const { return files_.count(Key(path)) != 0; }
+  bool Has(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
+    return files_.count(Key(path)) != 0;
+  }
 
   // Faults, each by path. An open of an unopenable path fails with
   // CannotOpenMessage and "Permission denied"; a file that is locked cannot
@@ -45,6 +51,9 @@ class MemoryFileSystem final : public FileSystem {
   // Closing the file fails ("Close error: Input/output error"); it is closed
   // all the same.
   std::set<std::string> closeFails;
+  // Replacing the file at this path fails ("Input/output error"); both
+  // files stay as they were.
+  std::set<std::string> replaceFails;
   // The bytes all files together may hold. A write that does not fit takes
   // what fits and fails with "Write error: No space left on device".
   std::optional<std::size_t> capacity;
@@ -52,8 +61,14 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t readChunk = static_cast<std::size_t>(-1);
 
   // Accounting: files open now, and files ever opened.
-  int openFiles() const { return open_; }
-  int opened() const { return opened_; }
+  int openFiles() const {
+    const std::lock_guard lock(mutex_);
+    return open_;
+  }
+  int opened() const {
+    const std::lock_guard lock(mutex_);
+    return opened_;
+  }
   std::size_t usedBytes() const;
 
   bool FileExists(const std::string& path) override;
@@ -63,9 +78,12 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& folder) override;
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override;
+  std::unique_ptr<OutputFile> OpenNew(const std::string& path) override;
+  void ReplaceFile(const std::string& from, const std::string& to) override;
 
  private:
   static std::string Key(const std::string& path);
+  std::shared_ptr<std::string> OpenForWriting(const std::string& path);
 
   class Reader;
   class Writer;
@@ -73,6 +91,7 @@ class MemoryFileSystem final : public FileSystem {
   // An open file's contents are shared with it, so that deleting the file
   // meanwhile behaves as on POSIX. Open files must not outlive the file
   // system.
+  mutable std::recursive_mutex mutex_;
   int open_ = 0;
   int opened_ = 0;
   std::map<std::string, std::shared_ptr<std::string>> files_;

@@ -166,6 +166,49 @@ TEST(RealFileSystem, OpenAppendCreatesAndThenAppendsAtTheEnd) {
   EXPECT_EQ(ReadFile(path), "ab\r\ncde");
 }
 
+TEST(RealFileSystem, OpenNewEmptiesAndReplaceFilePutsTheNewFileInPlace) {
+  TempFolder folder;
+  const std::string target = folder / "Jan23log.txt", partial = folder / "Jan23log.txt.part";
+  WriteFile(target, "old\r\n");
+  WriteFile(partial, "left by a killed run\r\n");
+  const auto file = Files().OpenNew(partial);
+  file->Write("new\r\n");
+  file->Close();
+  EXPECT_EQ(ReadFile(partial), "new\r\n");
+  EXPECT_EQ(ReadFile(target), "old\r\n");
+
+  Files().ReplaceFile(partial, target);
+  EXPECT_EQ(ReadFile(target), "new\r\n");
+  EXPECT_FALSE(Files().FileExists(partial));
+
+  // A target that does not exist yet is created.
+  const std::string fresh = folder / "Feb23log.txt";
+  WriteFile(partial, "feb\r\n");
+  Files().ReplaceFile(partial, fresh);
+  EXPECT_EQ(ReadFile(fresh), "feb\r\n");
+}
+
+TEST(RealFileSystem, AReplaceThatFailsLeavesBothFiles) {
+  TempFolder folder;
+  const std::string target = folder / "Jan23log.txt";
+  WriteFile(target, "old\r\n");
+  const std::string message =
+      FileErrorOf([&] { Files().ReplaceFile(folder / "missing.part", target); });
+  const std::string prefix = CannotReplaceMessage(target, "");
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+  EXPECT_GT(message.size(), prefix.size());
+  EXPECT_EQ(ReadFile(target), "old\r\n");
+
+  // A folder in the target's place is not replaced.
+  folder.MakeFolder("Feb23log.txt");
+  WriteFile(folder / "Feb23log.txt.part", "feb\r\n");
+  EXPECT_NE(FileErrorOf([&] {
+              Files().ReplaceFile(folder / "Feb23log.txt.part", folder / "Feb23log.txt");
+            }),
+            "");
+  EXPECT_EQ(ReadFile(folder / "Feb23log.txt.part"), "feb\r\n");
+}
+
 TEST(RealFileSystem, OthersMayReadWhileAFileIsAppendedTo) {
   TempFolder folder;
   const std::string path = folder / "Jan23log.txt";

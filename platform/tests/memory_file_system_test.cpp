@@ -92,4 +92,43 @@ TEST(MemoryFileSystem, AFullDiskTakesWhatFitsAndCountsOpenFiles) {
   EXPECT_EQ(files.opened(), 2);
 }
 
+TEST(MemoryFileSystem, OpenNewEmptiesAndReplaceFileMovesTheContents) {
+  MemoryFileSystem files;
+  files.AddFile("/d/log.txt", "old");
+  files.AddFile("/d/log.txt.part", "stale");
+  auto out = files.OpenNew("/d/log.txt.part");
+  EXPECT_EQ(files.Contents("/d/log.txt.part"), "");
+  out->Write("new");
+  out->Close();
+  files.ReplaceFile("/d/log.txt.part", "/d/log.txt");
+  EXPECT_EQ(files.Contents("/d/log.txt"), "new");
+  EXPECT_FALSE(files.Has("/d/log.txt.part"));
+}
+
+TEST(MemoryFileSystem, ReplacesFailWhereTheyAreToldTo) {
+  MemoryFileSystem files;
+  files.AddFile("/d/a.txt", "old a");
+  files.AddFile("/d/b.txt", "old b");
+  files.AddFile("/d/x.part", "new");
+  files.replaceFails = {"/d/a.txt"};
+  files.locked = {"/d/b.txt"};
+  const struct {
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"/d/a.txt", "Cannot replace file \"/d/a.txt\". Input/output error"},
+      {"/d/b.txt", "Cannot replace file \"/d/b.txt\". The file is in use by another program."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageOf([&] { files.ReplaceFile("/d/x.part", c.to); }), c.message);
+  }
+  EXPECT_EQ(MessageOf([&] { files.ReplaceFile("/d/none.part", "/d/c.txt"); }),
+            "Cannot replace file \"/d/c.txt\". No such file or directory");
+  EXPECT_EQ(MessageOf([&] { files.OpenNew("/d/b.txt"); }),
+            "Cannot open file \"/d/b.txt\". The file is in use by another program.");
+  EXPECT_EQ(files.Contents("/d/a.txt"), "old a");
+  EXPECT_EQ(files.Contents("/d/b.txt"), "old b");
+  EXPECT_EQ(files.Contents("/d/x.part"), "new");
+}
+
 }  // namespace

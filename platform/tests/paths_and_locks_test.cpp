@@ -124,41 +124,92 @@ TEST_F(RealFiles, WriteLineFailsLikeWrite) {
 }
 #endif
 
+// Another process that holds a file for writing, with the advisory lock of
+// a writer, until the object goes.
+class LockedByAnotherProcess {
+ public:
+  explicit LockedByAnotherProcess(const std::string& path) {
+    if (pipe(toChild_) != 0 || pipe(toParent_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      char c = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : 'E';
+      (void)!write(toParent_[1], &c, 1);
+      (void)!read(toChild_[0], &c, 1);
+      _exit(0);
+    }
+    char c = 0;
+    locked_ = child_ > 0 && read(toParent_[0], &c, 1) == 1 && c == 'L';
+  }
+  ~LockedByAnotherProcess() {
+    if (child_ > 0) {
+      (void)!write(toChild_[1], "x", 1);
+      int status = 0;
+      waitpid(child_, &status, 0);
+    }
+    for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  LockedByAnotherProcess(const LockedByAnotherProcess&) = delete;
+  LockedByAnotherProcess& operator=(const LockedByAnotherProcess&) = delete;
+
+  bool locked() const { return locked_; }
+
+ private:
+  int toChild_[2] = {-1, -1}, toParent_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool locked_ = false;
+};
+
+// The message of the FileError that call throws; empty when it throws none.
+template <typename Call>
+std::string FileErrorOf(Call call) {
+  try {
+    call();
+  } catch (const platform::FileError& e) {
+    return e.what();
+  }
+  return {};
+}
+
 // Another process holding the file for writing makes appending fail; once it
 // lets go, appending works again.
 TEST_F(RealFiles, AFileLockedByAnotherProcessCannotBeAppendedTo) {
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = open(Path("log.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
-    char c = locked ? 'L' : 'E';
-    (void)!write(toParent[1], &c, 1);
-    (void)!read(toChild[0], &c, 1);
-    _exit(0);
+  {
+    const LockedByAnotherProcess other(Path("log.txt"));
+    ASSERT_TRUE(other.locked());
+    EXPECT_NE(
+        FileErrorOf([&] { files.OpenAppend(Path("log.txt")); }).find("in use by another program"),
+        std::string::npos);
   }
-  char c = 0;
-  ASSERT_EQ(read(toParent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
-  try {
-    files.OpenAppend(Path("log.txt"));
-    ADD_FAILURE() << "opened a locked file";
-  } catch (const platform::FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos);
-  }
-  (void)!write(toChild[1], "x", 1);
-  int status = 0;
-  waitpid(child, &status, 0);
   auto out = files.OpenAppend(Path("log.txt"));
   out->Write("free\r\n");
   out->Close();
-  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+// Nor can it be emptied for writing anew or replaced: it stays as the other
+// program has it.
+TEST_F(RealFiles, AFileLockedByAnotherProcessIsNeitherEmptiedNorReplaced) {
+  temp.Write("log.txt", "theirs\r\n");
+  temp.Write("log.txt.part", "ours\r\n");
+  {
+    const LockedByAnotherProcess other(Path("log.txt"));
+    ASSERT_TRUE(other.locked());
+    EXPECT_EQ(
+        FileErrorOf([&] { files.OpenNew(Path("log.txt")); }),
+        platform::CannotOpenMessage(Path("log.txt"), "The file is in use by another program."));
+    EXPECT_EQ(
+        FileErrorOf([&] { files.ReplaceFile(Path("log.txt.part"), Path("log.txt")); }),
+        platform::CannotReplaceMessage(Path("log.txt"), "The file is in use by another program."));
+    EXPECT_EQ(temp.Read("log.txt"), "theirs\r\n");
+    EXPECT_EQ(temp.Read("log.txt.part"), "ours\r\n");
+  }
+  files.ReplaceFile(Path("log.txt.part"), Path("log.txt"));
+  EXPECT_EQ(temp.Read("log.txt"), "ours\r\n");
 }
 #endif
 

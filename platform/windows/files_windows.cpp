@@ -163,6 +163,24 @@ class WindowsFileSystem final : public FileSystem {
     }
     return std::make_unique<WindowsOutputFile>(handle);
   }
+
+  std::unique_ptr<OutputFile> OpenNew(const std::string& path) override {
+    // The sharing check comes before the file is emptied: a file that
+    // another program holds is left as it is.
+    const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw FileError(CannotOpenMessage(path, LastErrorText()));
+    return std::make_unique<WindowsOutputFile>(handle);
+  }
+
+  void ReplaceFile(const std::string& from, const std::string& to) override {
+    // Fails while another program has the old file open without letting
+    // others delete it, which includes every writer.
+    if (!MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw FileError(CannotReplaceMessage(to, LastErrorText()));
+    }
+  }
 };
 
 }  // namespace

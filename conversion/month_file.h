@@ -1,0 +1,63 @@
+// One output file of a month written whole: its lines go through a large
+// buffer into a partial file beside the target, which takes the target's
+// place only when the month is committed. Until then the target stays as it
+// was, so a run that fails or is killed in the middle of a month leaves the
+// month as before, and a month that is committed is complete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+class MonthFile {
+ public:
+  // Nothing is opened before the first line needs room on the storage.
+  MonthFile(platform::FileSystem& files, std::string target);
+  MonthFile(const MonthFile&) = delete;
+  MonthFile& operator=(const MonthFile&) = delete;
+  // Abandons the month unless it was committed.
+  ~MonthFile();
+
+  // The partial file of target: its path followed by ".part". A partial file
+  // left by a run that was killed is emptied by the next one.
+  static std::string PartialPath(const std::string& target);
+
+  const std::string& target() const { return target_; }
+  // The lines appended so far.
+  std::int32_t lines() const { return lines_; }
+
+  // Appends bytes and CR LF as one line. Never throws: the first failure of
+  // the partial file is kept for Commit, and later lines are only counted.
+  void AppendLine(std::string_view bytes);
+
+  // Writes what the buffer holds and closes the partial file, freeing the
+  // buffer; Commit does it when it has not been done. Never throws.
+  void Close();
+
+  // The month is done: the partial file replaces the target. A month without
+  // lines has no file: the target is removed instead (a removal that fails
+  // is ignored). Returns nothing on success; otherwise the reason of the
+  // first failure (writing, closing or replacing), and then the target is as
+  // it was and the partial file is removed. Call at most once.
+  [[nodiscard]] std::optional<std::string> Commit();
+
+  // Removes the partial file; the target stays as it was.
+  void Abandon();
+
+ private:
+  void Flush();
+
+  platform::FileSystem& files_;
+  std::string target_;
+  std::string partial_;
+  std::unique_ptr<platform::OutputFile> file_;
+  std::string buffer_;
+  std::int32_t lines_ = 0;
+  bool opened_ = false;  // the partial file is ours to remove
+  bool done_ = false;    // committed or abandoned
+  std::optional<std::string> failure_;
+};
