@@ -136,7 +136,8 @@ ReadLogLine ReadExistingLogLine(std::string_view line, const LogSeparators& sepa
                                 std::size_t fields, int year, int month) {
   const std::vector<std::string_view> parts = SplitLogLine(line, separators.list);
   if (parts.size() < fields) {
-    return {std::nullopt, "it has " + std::to_string(parts.size()) + " fields where " +
+    return {std::nullopt, "it has " + std::to_string(parts.size()) +
+                              (parts.size() == 1 ? " field where " : " fields where ") +
                               std::to_string(fields) + " are expected"};
   }
   const std::optional<std::int32_t> minute =

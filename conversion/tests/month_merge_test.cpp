@@ -79,7 +79,7 @@ TEST(ReadExistingLogLine, TellsWhyALineCannotBeRead) {
        "its time stamp \"15/01/23,24:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
       {LogLine("1/01/23,11:00"),
        "its time stamp \"1/01/23,11:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
-      {LogLine("15/01/23;11:00", ";"), "it has 1 fields where 27 are expected"},
+      {LogLine("15/01/23;11:00", ";"), "it has 1 field where 27 are expected"},
       {"15/01/23,11:00,5.3,87", "it has 4 fields where 27 are expected"},
       {LogLine("15/01/23,11:00").replace(16, 1, std::string(1, '\0')),
        "its field 3 \"1?0\" is not a number written with \".\" as decimal separator"},
