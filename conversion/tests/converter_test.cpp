@@ -418,3 +418,42 @@ TEST(ConvertedFolderBeside, IsTheExecutablesFolderWithConverted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Evapotranspiration is read in the source's rain unit and written in the
+// chosen one; a value whose conversion overflows fails its vantage line.
+TEST_F(ConverterFiles, EvapotranspirationIsWrittenInTheChosenRainUnit) {
+  struct Case {
+    SourceUnitSystem source;
+    RainfallUnit rain;
+    const char* et;
+    const char* written;  // column 20
+    const char* problem;  // empty: none
+  };
+  const Case cases[] = {
+      {SourceUnitSystem::US, RainfallUnit::Millimetres, "0.15", "3.81", ""},
+      {SourceUnitSystem::US, RainfallUnit::Inches, "0.15", "0.150", ""},
+      {SourceUnitSystem::Metric, RainfallUnit::Inches, "3.81", "0.150", ""},
+      {SourceUnitSystem::Metric, RainfallUnit::Millimetres, "3.81", "3.81", ""},
+      {SourceUnitSystem::US, RainfallUnit::Millimetres, "3e38", "0.00",
+       "12013vantagelog.txt line 1: Floating point overflow"},
+      {SourceUnitSystem::US, RainfallUnit::Inches, "3e38", "3E038", ""},  // as read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.et);
+    folder.Write("12013lg.txt", kHeader + MainLine(1, 0, 0));
+    folder.Write("12013vantagelog.txt", "header\r\n" + VantageLine("0", "0", c.et));
+    folder.Remove("Converted/errorlog.txt");
+    converter.settings.WDunits = c.source;
+    converter.settings.RainUnit = c.rain;
+    Run("12013lg.txt");
+    const std::vector<std::string> lines = Output("Jan13log.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Columns(lines[0]).at(19), c.written);
+    EXPECT_EQ(folder.Exists("Converted/errorlog.txt") ? ErrorLog() : std::vector<std::string>{},
+              *c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{});
+  }
+}
+
+}  // namespace
