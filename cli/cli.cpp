@@ -16,6 +16,7 @@
 
 #include "cli/report.h"
 #include "conversion/converter.h"
+#include "conversion/errors.h"
 #include "conversion/locale_values.h"
 #include "conversion/main_log_name.h"
 #include "conversion/source_units.h"
@@ -198,6 +199,9 @@ struct Options {
   std::string listSep, decimalSep, dateSep, timeSep;
   bool skipBadLines = false;
   std::string report;
+  bool replace = false;
+  bool merge = false;
+  bool verify = false;
   bool closeEachLine = false;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   bool quiet = false;
@@ -225,6 +229,16 @@ void AddOptions(CLI::App& app, Options& o) {
   app.add_option("--report", o.report,
                  "Write what each month holds (lines converted and skipped, gaps, repeated and "
                  "backward time stamps) to this CSV file");
+  CLI::Option* replace = app.add_flag(
+      "--replace", o.replace,
+      "Rebuild a monthly or extra log that exists in the output folder from the converted "
+      "lines alone");
+  app.add_flag("--merge", o.merge,
+               "Keep the lines of a monthly or extra log that exists in the output folder and "
+               "add the converted lines of the minutes it lacks")
+      ->excludes(replace);
+  app.add_flag("--verify", o.verify,
+               "Read every log written back and check it against the converted values");
   app.add_flag("--close-each-line", o.closeEachLine,
                "Open, append to and close the output file for every line, as the window program "
                "does, so that another program may read each line as soon as it is written; "
@@ -261,6 +275,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, std::ostream&
   // option, and a path such as /data/12013lg.txt would be taken for one.
   app.allow_windows_style_options(false);
   AddOptions(app, o);
+  app.footer(
+      "Exit status: 0 the run completed and wrote nothing to the error log; 3 the run completed "
+      "but wrote problems to the error log; 1 a failure ended the run; 2 usage error.");
 
   ConversionSettings& s = converter.settings;
   try {
@@ -338,6 +355,45 @@ SourceUnitSystem SourceUnitsOf(const std::string& path, const Options& o,
   return DetectSourceUnits(files, path).value_or(SourceUnitSystem::US);
 }
 
+// Without --replace or --merge, a run that would replace a monthly or extra
+// log that exists is refused before anything is deleted or written. Returns
+// the exit status when it is refused.
+std::optional<int> RefuseToReplace(const Options& o, Converter& converter, std::ostream& err,
+                                   platform::FileSystem& files) {
+  if (o.replace || o.merge) return std::nullopt;
+  std::vector<std::string> existing;
+  try {
+    for (const std::string& mainLog : converter.MainLogsOfRun()) {
+      std::vector<std::string> logs;
+      try {
+        logs = converter.OutputLogsOf(mainLog);
+      } catch (const ConversionError&) {
+        continue;  // a name without a month ends the run when its turn comes
+      }
+      for (const std::string& log : logs) {
+        if (files.FileExists(log) && std::ranges::find(existing, log) == existing.end()) {
+          existing.push_back(log);
+        }
+      }
+    }
+  } catch (const platform::FileError&) {
+    return std::nullopt;  // the run itself says what is missing
+  }
+  if (existing.empty()) return std::nullopt;
+  constexpr std::size_t kNamed = 5;
+  err << "wd2brevlo-cli: error: " << converter.settings.ConvertedFolder << " already holds "
+      << existing.size() << (existing.size() == 1 ? " log" : " logs")
+      << " that this run would replace: ";
+  for (std::size_t i = 0; i < existing.size() && i < kNamed; ++i) {
+    err << (i > 0 ? ", " : "") << platform::FileNameOf(existing[i]);
+  }
+  if (existing.size() > kNamed) err << " and " << existing.size() - kNamed << " more";
+  err << ". Nothing was converted. Add --merge to keep their lines and add the converted ones "
+         "of the minutes they lack, or --replace to rebuild them from the Weather Display logs "
+         "alone.\n";
+  return kExitFailed;
+}
+
 // Before each main log: with --source auto, says which unit system its
 // pressure column shows; otherwise warns when the column plainly belongs to
 // the other system.
@@ -388,6 +444,8 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
     progress.StartFile(o.all ? position : 0, o.all ? count : 0, FileSize(path));
   };
   converter.skipBadLines = o.skipBadLines;
+  converter.mergeExisting = o.merge;
+  converter.verify = o.verify;
   converter.lineWriting = o.closeEachLine ? LineWriting::PerLine : LineWriting::WholeMonth;
   converter.jobs = o.jobs;
   converter.fileSettings = [&](const std::string& path, ConversionSettings& s) {
@@ -432,9 +490,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   if (auto status = ParseOptions(argc, argv, out, err, o, converter)) return *status;
   if (auto status = SelectMainLog(o, converter.settings, err, files)) return *status;
   if (!PrepareOutputFolder(o.output, converter.settings, err, files)) return kExitFailed;
+  if (auto status = RefuseToReplace(o, converter, err, files)) return *status;
   const RunOutcome outcome = Convert(converter, o, out, err, showProgress, files);
   PrintSummary(outcome, o, converter, out, err);
-  int status = outcome.failure ? kExitFailed : kExitOk;
+  int status = outcome.failure                  ? kExitFailed
+               : converter.ProblemsLogged() > 0 ? kExitProblems
+                                                : kExitOk;
   if (!o.report.empty()) {
     try {
       WriteReportFile(platform::AbsolutePath(o.report), ReportCsv(outcome.summaries));

@@ -10,6 +10,8 @@
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// The run completed, but problems were written to the error log.
+inline constexpr int kExitProblems = 3;
 
 // Runs the command line with argv; writes the summary to out, warnings,
 // errors and progress to err. Returns the exit status. showProgress asks for

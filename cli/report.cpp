@@ -62,7 +62,18 @@ void PrintFileSummary(std::ostream& out, const FileSummary& f) {
   }
   if (f.linesSkipped > 0) out << ", " << f.linesSkipped << " skipped";
   if (f.problems > 0) out << ", " << Counted(f.problems, "problem", "problems");
+  if (f.verification && f.verification->empty()) out << ", verified";
   out << '\n';
+  if (f.leftAsItWas) {
+    out << "  left as it was: a line of its existing logs cannot be read (see the error log)\n";
+  } else if (f.existingLinesKept > 0 || f.linesAlreadyPresent > 0) {
+    out << "  merged: " << Counted(f.existingLinesKept, "existing line", "existing lines")
+        << " kept, " << Counted(f.linesAlreadyPresent, "converted line", "converted lines")
+        << " already there\n";
+  }
+  if (f.verification && !f.verification->empty()) {
+    out << "  not verified: " << *f.verification << '\n';
+  }
   if (f.endedAtLine > 0 && f.linesAfterEnd) {
     out << "  ended at line " << f.endedAtLine
         << ", which cannot be converted; --skip-bad-lines would convert the lines after it\n";
@@ -88,7 +99,8 @@ void PrintFileSummary(std::ostream& out, const FileSummary& f) {
 std::string ReportCsv(const std::vector<FileSummary>& summaries) {
   std::string csv =
       "main log,month,lines read,converted,skipped,problems,first time stamp,last time stamp,"
-      "gaps over 1 h,longest gap start,longest gap minutes,repeated,backward\r\n";
+      "gaps over 1 h,longest gap start,longest gap minutes,repeated,backward,existing lines kept,"
+      "converted lines already present,verified\r\n";
   for (const FileSummary& f : summaries) {
     const TimestampProfile& t = f.timestamps;
     char month[16];
@@ -99,7 +111,9 @@ std::string ReportCsv(const std::vector<FileSummary>& summaries) {
            IsoTimestamp(f.lastTimestamp) + ',' + std::to_string(t.gaps()) + ',' +
            IsoTimestamp(t.longestGapStart()) + ',' +
            (t.gaps() > 0 ? std::to_string(t.longestGapMinutes()) : "") + ',' +
-           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + "\r\n";
+           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + ',' +
+           std::to_string(f.existingLinesKept) + ',' + std::to_string(f.linesAlreadyPresent) + ',' +
+           (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + "\r\n";
   }
   return csv;
 }

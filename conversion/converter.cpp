@@ -12,6 +12,8 @@
 #include "conversion/line_reader.h"
 #include "conversion/main_log_name.h"
 #include "conversion/month_file.h"
+#include "conversion/month_merge.h"
+#include "conversion/month_verify.h"
 #include "conversion/numbers.h"
 #include "conversion/ordered_jobs.h"
 #include "conversion/units.h"
@@ -38,6 +40,27 @@ std::string InvalidDateMessage(const Timestamp& t, const UserLocaleFormat& local
   return "'" + std::to_string(t.year) + d + std::to_string(t.month) + d + std::to_string(t.day) +
          " " + std::to_string(t.hour) + c + std::to_string(t.minute) + c + "0" +
          locale.decimalSeparator + "0' is not a valid date and time";
+}
+
+// The month of a main log and the paths of its companions and output logs.
+struct MonthPaths {
+  int year = 0, month = 0;
+  std::string indoorlog, vantagelog;
+  std::string logfilename, extralogfilename;
+};
+
+MonthPaths MonthPathsOf(const std::string& mainLog, const ConversionSettings& s,
+                        const UserLocaleFormat& locale) {
+  const SplitPath path = Split(mainLog);
+  const MainLogName name = ReadMainLogName(path.name);
+  const Timestamp firstDay{name.year, name.month, 1, 0, 0};
+  if (!IsValidTimestamp(firstDay)) throw ConversionError(InvalidDateMessage(firstDay, locale));
+  return {name.year,
+          name.month,
+          JoinPath(path.folder, name.monthYear + "indoorlog.txt"),
+          JoinPath(path.folder, name.monthYear + "vantagelog.txt"),
+          GetLogFileName(firstDay, s, locale),
+          GetExtraLogFileName(firstDay, s)};
 }
 
 // A source temperature in the output unit, for the dew point and the
@@ -108,6 +131,18 @@ Rainfalls RainFrom(float value, SourceUnitSystem source) {
   return {.mm = value, .in = NarrowToFloat(TWxUtils::MmToIn(value))};
 }
 
+// A rain amount of the source (inches for US, millimetres for metric) in the
+// chosen unit, converted only when the two differ: evapotranspiration, which
+// the vantage companion gives in the source's rain unit and the monthly log
+// holds in the log's rain unit.
+float RainfallIn(float value, SourceUnitSystem source, RainfallUnit unit) {
+  const bool sourceInches = source == SourceUnitSystem::US;
+  const bool outputInches = unit == RainfallUnit::Inches;
+  if (sourceInches && !outputInches) return InToMm(value);
+  if (!sourceInches && outputInches) return NarrowToFloat(TWxUtils::MmToIn(value));
+  return value;
+}
+
 // A temperature the converter computes in °C (wind chill, apparent
 // temperature), in the chosen unit. Converted only for °F.
 float DerivedTemperatureIn(float celsius, TemperatureUnit unit) {
@@ -175,6 +210,25 @@ class FileConversion {
   void ConvertVantageLine();
   void FormLines();
   void AppendFormedLines();
+  // Appends a formed line to its log, or with a merge takes it into the
+  // merge; returns the failure that kept it out, whole or in part.
+  std::optional<std::string> PutFormedLine(const std::unique_ptr<MonthFile>& file,
+                                           const std::string& path,
+                                           std::optional<MonthMerge>& merge, std::string& line,
+                                           const std::optional<std::string>& formFailure,
+                                           const Timestamp& timestamp);
+  // With a merge: reads the existing logs; false, after logging why, when
+  // the month is to be left as it was.
+  bool ReadExistingLogs();
+  // Once the lines are converted: writes the merged logs into the month's
+  // files.
+  void WriteMergedLogs();
+  // Once the month's files are in place: checks what was written.
+  void VerifyMonth();
+  // Writes the error-log lines kept for the release.
+  void WriteDeferred();
+  static void WriteMerged(MonthMerge& merge, MonthFile& file);
+  void Verify(const MonthVerification& check, const std::string& path, const MonthMerge* merge);
   // One formed line into its file; the failure of that line, if any.
   std::optional<std::string> Append(const std::unique_ptr<MonthFile>& file,
                                     const std::string& Filename, const std::string& line,
@@ -184,6 +238,8 @@ class FileConversion {
   void CommitMonth();
   void Log(const std::string& name, const std::string& message);
   void Log(const std::string& name, std::int32_t line, const std::string& message);
+  // Adds a line to the error log, or with deferred keeps it for the release.
+  void Record(std::string text);
 
   Converter& c_;
   ConversionSettings& s_;
@@ -192,6 +248,7 @@ class FileConversion {
   ProgressSink& sink_;
   std::vector<std::string>* deferred_;
   std::size_t deferredLogged_ = 0;
+  bool released_ = false;
 
   SplitPath path_;
   int fileyear_ = 0;
@@ -220,6 +277,10 @@ class FileConversion {
   static constexpr std::size_t kFormedAhead = 32;
   std::vector<FormedLines> formed_ = std::vector<FormedLines>(kFormedAhead);
   std::size_t formedCount_ = 0;
+  // With Converter::mergeExisting, the month's logs; with Converter::verify,
+  // what their converted lines were formed from.
+  std::optional<MonthMerge> logMerge_, extraMerge_;
+  std::optional<MonthVerification> logCheck_, extraCheck_;
   FileSummary summary_;
 };
 
@@ -229,7 +290,10 @@ void FileConversion::Log(const std::string& name, const std::string& message) {
 }
 
 void FileConversion::Log(const std::string& name, std::int32_t line, const std::string& message) {
-  std::string text = name + " line " + std::to_string(line) + ": " + message;
+  Record(name + " line " + std::to_string(line) + ": " + message);
+}
+
+void FileConversion::Record(std::string text) {
   if (deferred_) {
     deferred_->push_back(std::move(text));
   } else {
@@ -241,21 +305,17 @@ void FileConversion::Log(const std::string& name, std::int32_t line, const std::
 void FileConversion::Prepare(const std::string& Filename) {
   path_ = Split(Filename);
   summary_.name = path_.name;
-  const MainLogName name = ReadMainLogName(path_.name);
-  fileyear_ = name.year;
-  filemonth_ = name.month;
-  indoorlog_ = JoinPath(path_.folder, name.monthYear + "indoorlog.txt");
-  vantagelog_ = JoinPath(path_.folder, name.monthYear + "vantagelog.txt");
+  const MonthPaths month = MonthPathsOf(Filename, s_, c_.userLocale);
+  fileyear_ = month.year;
+  filemonth_ = month.month;
+  indoorlog_ = month.indoorlog;
+  vantagelog_ = month.vantagelog;
   indoorlogexists_ = files_.FileExists(indoorlog_);
   vantagelogexists_ = files_.FileExists(vantagelog_);
-
-  const Timestamp firstDay{fileyear_, filemonth_, 1, 0, 0};
-  if (!IsValidTimestamp(firstDay))
-    throw ConversionError(InvalidDateMessage(firstDay, c_.userLocale));
   summary_.year = fileyear_;
   summary_.month = filemonth_;
-  logfilename_ = GetLogFileName(firstDay, s_, c_.userLocale);
-  extralogfilename_ = GetExtraLogFileName(firstDay, s_);
+  logfilename_ = month.logfilename;
+  extralogfilename_ = month.extralogfilename;
 
   // Values that only the companions set start from 0 in every file, so that a
   // month without them never repeats another month's readings.
@@ -267,9 +327,21 @@ void FileConversion::Prepare(const std::string& Filename) {
   r_.soilMoisture[1] = 0;
   s_.DeriveDecimalPlaces();
 
+  const LogSeparators separators = LogSeparators::Of(s_, c_.userLocale);
+  if (c_.verify) {
+    logCheck_.emplace(LogKind::Monthly, separators, fileyear_, filemonth_);
+    if (vantagelogexists_) extraCheck_.emplace(LogKind::Extra, separators, fileyear_, filemonth_);
+  }
+  if (c_.mergeExisting) {
+    logMerge_.emplace(logfilename_, FieldsOf(LogKind::Monthly), separators, fileyear_, filemonth_);
+    if (vantagelogexists_) {
+      extraMerge_.emplace(extralogfilename_, FieldsOf(LogKind::Extra), separators, fileyear_,
+                          filemonth_);
+    }
+  }
   // The extra log is rebuilt with the monthly log, so that converting a month
-  // again does not repeat its lines.
-  if (c_.lineWriting == LineWriting::WholeMonth) {
+  // again does not repeat its lines. A merged month is always written whole.
+  if (c_.lineWriting == LineWriting::WholeMonth || c_.mergeExisting) {
     logFile_ = std::make_unique<MonthFile>(files_, logfilename_);
     if (vantagelogexists_) extraFile_ = std::make_unique<MonthFile>(files_, extralogfilename_);
   } else {
@@ -281,6 +353,27 @@ void FileConversion::Prepare(const std::string& Filename) {
   numrecords_ = 0;
 }
 
+bool FileConversion::ReadExistingLogs() {
+  for (MonthMerge* merge :
+       {logMerge_ ? &*logMerge_ : nullptr, extraMerge_ ? &*extraMerge_ : nullptr}) {
+    if (!merge) continue;
+    const std::string name = Split(merge->path()).name;
+    std::optional<MonthMerge::Unreadable> unreadable;
+    try {
+      unreadable = merge->ReadExisting(files_);
+    } catch (const platform::FileError& error) {
+      unreadable = MonthMerge::Unreadable{0, error.what()};
+    }
+    if (unreadable) {
+      Log(name, unreadable->line,
+          "cannot be merged, " + unreadable->reason + "; the month is left as it was");
+      summary_.leftAsItWas = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 FileSummary FileConversion::Run(const std::string& Filename) {
   Convert(Filename);
   return Release();
@@ -288,6 +381,7 @@ FileSummary FileConversion::Run(const std::string& Filename) {
 
 void FileConversion::Convert(const std::string& Filename) {
   Prepare(Filename);
+  if (logMerge_ && !ReadExistingLogs()) return;
   try {
     main_ = std::make_unique<LineReader>(files_.OpenRead(Filename));
     main_->ReadLine(line_);
@@ -314,17 +408,30 @@ void FileConversion::Convert(const std::string& Filename) {
   indoor_.reset();
   vantage_.reset();
   summary_.linesRead = numrecords_;
+  if (logMerge_) WriteMergedLogs();
   // What waits for its release holds no buffer.
   if (logFile_) logFile_->Close();
   if (extraFile_) extraFile_->Close();
 }
 
 FileSummary FileConversion::Release() {
+  WriteDeferred();
+  // Once only, also when the error log fails and Release is called again.
+  if (!released_) {
+    released_ = true;
+    if (!summary_.leftAsItWas) {
+      CommitMonth();
+      VerifyMonth();
+    }
+    WriteDeferred();
+  }
+  return summary_;
+}
+
+void FileConversion::WriteDeferred() {
   for (; deferred_ && deferredLogged_ < deferred_->size(); ++deferredLogged_) {
     c_.LogMessage((*deferred_)[deferredLogged_]);
   }
-  CommitMonth();
-  return summary_;
 }
 
 void FileConversion::CommitMonth() {
@@ -333,10 +440,9 @@ void FileConversion::CommitMonth() {
     const std::int32_t lines = file->lines();
     const std::optional<std::string> failure = file->Commit();
     if (failure) {
-      c_.LogMessage(Split(file->target()).name + ": " + std::to_string(lines) +
-                    (lines == 1 ? " line" : " lines") +
-                    " not written, the file is left as it was: " + *failure);
-      ++summary_.problems;
+      Record(Split(file->target()).name + ": " + std::to_string(lines) +
+             (lines == 1 ? " line" : " lines") +
+             " not written, the file is left as it was: " + *failure);
     }
     return failure.has_value();
   };
@@ -434,6 +540,10 @@ void FileConversion::FormLines() {
   formed.timestamp = timestamp_;
   formed.logFailure = FormLogLine(formed.log, timestamp_, context);
   if (vantagelogexists_) formed.extraFailure = FormExtraLogLine(formed.extra, timestamp_, context);
+  // Checked later against the values of now. A merge leaves out a line that
+  // could not be formed whole; a log rebuilt line by line holds its start.
+  if (logCheck_ && (!logMerge_ || !formed.logFailure)) logCheck_->Expect(timestamp_, r_);
+  if (extraCheck_ && (!extraMerge_ || !formed.extraFailure)) extraCheck_->Expect(timestamp_, r_);
   if (formedCount_ == formed_.size()) AppendFormedLines();
 }
 
@@ -441,8 +551,9 @@ void FileConversion::AppendFormedLines() {
   const std::size_t count = formedCount_;
   formedCount_ = 0;  // also when the error log fails and ends the run
   for (std::size_t i = 0; i < count; ++i) {
-    const FormedLines& formed = formed_[i];
-    if (auto failure = Append(logFile_, logfilename_, formed.log, formed.logFailure)) {
+    FormedLines& formed = formed_[i];
+    if (auto failure = PutFormedLine(logFile_, logfilename_, logMerge_, formed.log,
+                                     formed.logFailure, formed.timestamp)) {
       Log(Split(logfilename_).name, formed.line, *failure);
     } else {
       ++summary_.linesConverted;
@@ -451,10 +562,60 @@ void FileConversion::AppendFormedLines() {
       summary_.timestamps.Add(formed.timestamp, formed.line);
     }
     if (vantagelogexists_) {
-      if (auto failure = Append(extraFile_, extralogfilename_, formed.extra, formed.extraFailure)) {
+      if (auto failure = PutFormedLine(extraFile_, extralogfilename_, extraMerge_, formed.extra,
+                                       formed.extraFailure, formed.timestamp)) {
         Log(Split(extralogfilename_).name, formed.line, *failure);
       }
     }
+  }
+}
+
+std::optional<std::string> FileConversion::PutFormedLine(
+    const std::unique_ptr<MonthFile>& file, const std::string& path,
+    std::optional<MonthMerge>& merge, std::string& line,
+    const std::optional<std::string>& formFailure, const Timestamp& timestamp) {
+  if (!merge) return Append(file, path, line, formFailure);
+  if (formFailure) return formFailure;
+  merge->AddConverted(timestamp,
+                      platform::IsAscii(line) ? std::move(line) : platform::EncodeForOutput(line));
+  return std::nullopt;
+}
+
+void FileConversion::WriteMergedLogs() {
+  WriteMerged(*logMerge_, *logFile_);
+  summary_.existingLinesKept = logMerge_->existingKept();
+  summary_.linesAlreadyPresent = logMerge_->alreadyPresent();
+  if (extraMerge_) WriteMerged(*extraMerge_, *extraFile_);
+}
+
+void FileConversion::VerifyMonth() {
+  if (logCheck_) Verify(*logCheck_, logfilename_, logMerge_ ? &*logMerge_ : nullptr);
+  if (extraCheck_) {
+    Verify(*extraCheck_, extralogfilename_, extraMerge_ ? &*extraMerge_ : nullptr);
+  }
+}
+
+void FileConversion::WriteMerged(MonthMerge& merge, MonthFile& file) {
+  merge.Merge();
+  for (const LineOrigin& origin : merge.order()) file.AppendLine(merge.Line(origin));
+}
+
+void FileConversion::Verify(const MonthVerification& check, const std::string& path,
+                            const MonthMerge* merge) {
+  if (!summary_.verification) summary_.verification.emplace();
+  const std::string name = Split(path).name;
+  std::optional<MonthVerification::Difference> difference;
+  try {
+    const std::string text = files_.FileExists(path) ? platform::ReadWholeFile(files_, path) : "";
+    difference = check.Check(text, merge ? merge->order() : check.ConvertedOrder(), merge);
+  } catch (const platform::FileError& error) {
+    difference = MonthVerification::Difference{0, error.what()};
+  }
+  if (!difference) return;
+  const std::string message = "verification: " + difference->what;
+  Log(name, difference->line, message);
+  if (summary_.verification->empty()) {
+    summary_.verification = name + " line " + std::to_string(difference->line) + ": " + message;
   }
 }
 
@@ -553,7 +714,9 @@ void FileConversion::ConvertVantageLine() {
   }
   r_.SolarRadvalue = static_cast<std::int32_t>(RoundHalfEven(solar));
   r_.UVvalue = ReadSingleField(fields_, 6, sep);
-  r_.ETvalue = ReadSingleField(fields_, 7, sep);
+  // A value whose conversion overflows fails the line here, as a field that
+  // is not a number does.
+  r_.ETvalue = RainfallIn(ReadSingleField(fields_, 7, sep), s_.WDunits, s_.RainUnit);
   r_.soilMoisture[1] = ReadSingleField(fields_, 8, sep);
   const float soiltempvalue = ReadSingleField(fields_, 9, sep);
   r_.soilTemp[1] = NarrowToFloat(CompanionTemperature(soiltempvalue, s_));
@@ -637,7 +800,7 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
                               "\" does not exist. Create it and convert again.");
   }
 
-  const std::vector<std::string> paths = MainLogs();
+  const std::vector<std::string> paths = MainLogsOfRun();
   if (jobs > 1 && lineWriting == LineWriting::WholeMonth && paths.size() > 1) {
     return RunInParallel(paths, sink);
   }
@@ -655,19 +818,6 @@ std::vector<FileSummary> Converter::RunConversion(ProgressSink& sink) {
     if (afterFile) afterFile(summaries.back());
   }
   return summaries;
-}
-
-std::vector<std::string> Converter::MainLogs() {
-  const SplitPath selected = Split(settings.WDfilename);
-  if (!settings.AllFiles) return {settings.WDfilename};
-  if (!files_.FolderExists(selected.folder.empty() ? "." : selected.folder)) {
-    throw platform::FileError("The folder \"" + selected.folder + "\" does not exist.");
-  }
-  std::vector<std::string> mainLogs = files_.ListFiles(selected.folder);
-  std::erase_if(mainLogs,
-                [](const std::string& name) { return !platform::MatchesMask(name, "*lg.txt"); });
-  for (std::string& name : mainLogs) name = JoinPath(selected.folder, name);
-  return mainLogs;
 }
 
 // Workers convert months into their partial files, keeping each month's
@@ -754,6 +904,26 @@ std::vector<FileSummary> Converter::RunInParallel(const std::vector<std::string>
     ++first;
   }
   return summaries;
+}
+
+std::vector<std::string> Converter::MainLogsOfRun() {
+  if (!settings.AllFiles) return {settings.WDfilename};
+  const SplitPath selected = Split(settings.WDfilename);
+  if (!files_.FolderExists(selected.folder.empty() ? "." : selected.folder)) {
+    throw platform::FileError("The folder \"" + selected.folder + "\" does not exist.");
+  }
+  std::vector<std::string> mainLogs;
+  for (const std::string& name : files_.ListFiles(selected.folder)) {
+    if (platform::MatchesMask(name, "*lg.txt")) mainLogs.push_back(JoinPath(selected.folder, name));
+  }
+  return mainLogs;
+}
+
+std::vector<std::string> Converter::OutputLogsOf(const std::string& path) {
+  const MonthPaths month = MonthPathsOf(path, settings, userLocale);
+  std::vector<std::string> logs = {month.logfilename};
+  if (files_.FileExists(month.vantagelog)) logs.push_back(month.extralogfilename);
+  return logs;
 }
 
 std::string ConvertedFolderBeside(const std::string& executablePath) {

@@ -39,6 +39,17 @@ struct FileSummary {
   bool linesAfterEnd = false;
   // Gaps, repeats and backward steps of the converted time stamps.
   TimestampProfile timestamps;
+  // With mergeExisting: the lines of the monthly log that was there before
+  // and are kept, and the converted lines left out because it already had a
+  // line for their minute; and whether the month was left as it was because
+  // a line of its existing monthly or extra log cannot be read.
+  std::int32_t existingLinesKept = 0;
+  std::int32_t linesAlreadyPresent = 0;
+  bool leftAsItWas = false;
+  // With verify: nothing when nothing was checked; otherwise empty when
+  // every log written matched, or the first difference ("Jan13log.txt line
+  // 5: ...").
+  std::optional<std::string> verification;
 };
 
 // How output lines reach their files.
@@ -73,6 +84,16 @@ class Converter {
 
   LineWriting lineWriting = LineWriting::PerLine;
 
+  // A month's monthly and extra log that exist before its conversion are
+  // merged with the converted lines (MonthMerge) instead of being rebuilt
+  // from them; a merged log is written whole beside the old one and put in
+  // its place once complete. A month whose existing lines cannot all be read
+  // is left as it was, with one error-log line naming the line.
+  bool mergeExisting = false;
+  // Every log a month writes is read back and checked against what was
+  // converted (MonthVerification); a difference adds an error-log line.
+  bool verify = false;
+
   // Main logs converted at once, on as many worker threads, when an
   // all-files run writes whole months (otherwise one after another).
   // Everything visible is as with 1: the files, the error log's lines in
@@ -104,6 +125,16 @@ class Converter {
   // cannot be written (ErrorLogError). What was written before stays.
   std::vector<FileSummary> RunConversion(ProgressSink& sink);
 
+  // The main logs that RunConversion converts, in order: settings.WDfilename,
+  // or with AllFiles every "*lg.txt" file of its folder in listing order.
+  // Throws platform::FileError when that folder does not exist.
+  std::vector<std::string> MainLogsOfRun();
+
+  // The output logs that converting the main log at path writes: the monthly
+  // log and, where the vantage companion exists, the extra log. Throws
+  // ConversionError when its name gives no valid month.
+  std::vector<std::string> OutputLogsOf(const std::string& path);
+
   // Converts one main log with its companions. Problems inside the file go to
   // the error log; throws only as RunConversion says.
   FileSummary ProcessFile(const std::string& Filename, ProgressSink& sink);
@@ -124,8 +155,6 @@ class Converter {
   std::int32_t ProblemsLogged() const { return problemsLogged_; }
 
  private:
-  // The main logs of the run, in the order they are converted.
-  std::vector<std::string> MainLogs();
   std::vector<FileSummary> RunInParallel(const std::vector<std::string>& paths, ProgressSink& sink);
 
   platform::FileSystem& files_;

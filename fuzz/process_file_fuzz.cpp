@@ -9,7 +9,10 @@
 // main log whose reads fail for good after three quarters of its bytes
 // (bit 6) and companions whose reads fail once, half-way (bit 7).
 // The rest is the main log, then "@@@\n" and the indoor companion, then
-// "@@@\n" and the vantage companion.
+// "@@@\n" and the vantage companion. A third "@@@\n" adds a fourth part: its
+// first byte turns on skipping bad lines (bit 0) and merging (bit 1), and
+// its rest is a monthly log of arbitrary content already in the output
+// folder.
 //
 // Invariants: ProcessFile throws nothing and closes every file; every main
 // line up to the one that failed is written exactly once, in order, with
@@ -17,15 +20,22 @@
 // linesConverted lines of 27 columns; the extra log one line per monthly
 // line; and the error log one line per problem, naming a file and a line
 // number in order, a main-log failure last.
+//
+// With the fourth part, instead: every readable line of the existing log
+// survives a merge and every converted line is there once, in time-stamp
+// order; a month left as it was has its log unchanged; with bad lines
+// skipped, every line converted is written.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/converter.h"
 #include "conversion/fields.h"
+#include "conversion/log_read_back.h"
 #include "conversion/numbers.h"
 #include "fuzz_check.h"
 #include "platform/testing/memory_file_system.h"
@@ -93,14 +103,81 @@ std::string TwoDigits(int value) {
   return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
+// The minutes of month of a log's lines, each readable with the run's
+// separators, or nothing for a line that is not.
+std::vector<std::optional<std::int32_t>> Minutes(const std::vector<std::string>& lines,
+                                                 const LogSeparators& separators, int month) {
+  std::vector<std::optional<std::int32_t>> minutes;
+  for (const std::string& line : lines) {
+    minutes.push_back(ReadExistingLogLine(line, separators, 27, 2013, month).minute);
+  }
+  return minutes;
+}
+
+void CheckExtended(platform::MemoryFileSystem& files, Converter& converter,
+                   const std::string& mainLog, const std::string& monthlyLog,
+                   const std::string& existing, int month) {
+  NullProgressSink sink;
+  const FileSummary summary = converter.ProcessFile(mainLog, sink);
+  FUZZ_CHECK(files.openFiles() == 0, "a file was left open");
+  FUZZ_CHECK(!files.Has(monthlyLog + ".part"), "a partial file was left");
+  const std::vector<std::string> errors = OutputLines(files.Contents("/out/errorlog.txt"));
+  FUZZ_CHECK(errors.size() == static_cast<std::size_t>(summary.problems), "problems");
+  const std::string written = files.Contents(monthlyLog);
+  if (!converter.mergeExisting) {
+    FUZZ_CHECK(OutputLines(written).size() == static_cast<std::size_t>(summary.linesConverted),
+               "monthly log lines");
+    return;
+  }
+  if (summary.leftAsItWas) {
+    FUZZ_CHECK(written == existing, "a month left as it was changed");
+    return;
+  }
+  // The existing lines as the merge reads them: any line end, empty lines
+  // left out; all readable, or the month would have been left.
+  std::vector<std::string> before;
+  for (std::string& line : SourceLines(existing)) {
+    if (!line.empty()) before.push_back(std::move(line));
+  }
+  const LogSeparators separators = LogSeparators::Of(converter.settings, converter.userLocale);
+  const std::vector<std::optional<std::int32_t>> beforeMinutes = Minutes(before, separators, month);
+  for (const auto& minute : beforeMinutes) {
+    FUZZ_CHECK(minute.has_value(), "an unreadable existing line was merged");
+  }
+  const std::vector<std::string> after = OutputLines(written);
+  FUZZ_CHECK(summary.existingLinesKept == static_cast<std::int32_t>(before.size()), "kept");
+  FUZZ_CHECK(after.size() == before.size() + static_cast<std::size_t>(summary.linesConverted -
+                                                                      summary.linesAlreadyPresent),
+             "a converted line is missing or twice");
+  // Every existing line survives, in its order among the lines of its minute.
+  std::vector<std::size_t> order(before.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return *beforeMinutes[a] < *beforeMinutes[b];
+  });
+  std::size_t found = 0;
+  for (const std::string& line : after) {
+    if (found < order.size() && line == before[order[found]]) ++found;
+  }
+  FUZZ_CHECK(found == before.size(), "an existing line was lost");
+  // In time-stamp order.
+  std::int32_t previous = -1;
+  for (const auto& minute : Minutes(after, separators, month)) {
+    FUZZ_CHECK(minute.has_value(), "a merged line cannot be read back");
+    FUZZ_CHECK(*minute >= previous, "the merged lines are out of order");
+    previous = *minute;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::uint8_t units = data[0];
   const std::uint8_t reading = data[1];
-  const std::vector<std::string> parts =
-      SplitAt(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2), "@@@\n", 3);
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::vector<std::string> parts = SplitAt(input, "@@@\n", 4);
+  const bool extended = Count(input, "@@@\n") >= 3;
 
   static constexpr std::size_t kChunks[] = {1, 2, 3, 7, 64, 4096, 65536, 1 << 20};
   platform::MemoryFileSystem files;
@@ -137,6 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (reading & 0x10) s.DecimalSep = comma ? "." : ",";
   s.ConvertedFolder = "/out/";
   s.DeriveDecimalPlaces();
+
+  if (extended) {
+    const std::uint8_t mode = parts[3].empty() ? 0 : static_cast<std::uint8_t>(parts[3][0]);
+    const std::string existing = parts[3].empty() ? "" : parts[3].substr(1);
+    converter.skipBadLines = mode & 1;
+    converter.mergeExisting = mode & 2;
+    converter.lineWriting = LineWriting::WholeMonth;
+    if (converter.mergeExisting) files.AddFile("/out/" + monthName, existing);
+    CheckExtended(files, converter, folder + "/" + mainName, "/out/" + monthName, existing,
+                  reading & 0x20 ? 11 : 1);
+    return 0;
+  }
 
   NullProgressSink sink;
   const FileSummary summary = converter.ProcessFile(folder + "/" + mainName, sink);

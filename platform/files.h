@@ -114,6 +114,10 @@ class FileSystem {
 // Message of a failed ReplaceFile: Cannot replace file "<to>". <reason>
 std::string CannotReplaceMessage(const std::string& to, const std::string& reason);
 
+// The whole content of the file at path. Throws FileError when it cannot be
+// opened or read.
+std::string ReadWholeFile(FileSystem& files, const std::string& path);
+
 // The operating system's file services.
 FileSystem& RealFileSystem();
 

@@ -78,4 +78,12 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
+std::string ReadWholeFile(FileSystem& files, const std::string& path) {
+  const std::unique_ptr<InputFile> file = files.OpenRead(path);
+  std::string bytes;
+  char buffer[1 << 16];
+  while (const std::size_t n = file->Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+  return bytes;
+}
+
 }  // namespace platform

@@ -106,8 +106,8 @@ TEST_F(CliOnMemory, SourcesThatAreNotStationTextAreReportedAndTheRunSucceeds) {
     SCOPED_TRACE(c.what);
     files.AddFile("/wd/12013lg.txt", c.main);
     files.RemoveFile("/out/errorlog.txt");
-    const CliResult result = Run({"/wd/12013lg.txt"});
-    EXPECT_EQ(result.status, kExitOk);
+    const CliResult result = Run({"--replace", "/wd/12013lg.txt"});
+    EXPECT_EQ(result.status, kExitProblems);
     EXPECT_EQ(result.out, std::string("12013lg.txt: 0 lines converted, 1 problem\n") +
                               (c.linesFollow ? "  ended at line 1, which cannot be converted; "
                                                "--skip-bad-lines would convert the lines after it\n"
@@ -173,7 +173,7 @@ TEST(CliOnDisk, BlanksNonAsciiNamesAndALinkThatLoops) {
   const CliResult result =
       RunCliWith({"--all", "--quiet", "--output", folder / "Ausgabe \xC3\xBC", folder / source});
   EXPECT_EQ(FilesOpenUnder(folder.path()), std::vector<std::string>{});
-  EXPECT_EQ(result.status, kExitOk);
+  EXPECT_EQ(result.status, kExitProblems);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "wd2brevlo-cli: 1 problem was written to " +
                             (folder / "Ausgabe \xC3\xBC/errorlog.txt") + "\n");

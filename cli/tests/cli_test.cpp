@@ -100,8 +100,8 @@ TEST_F(Cli, EachUnitWordSelectsItsUnitInAnyCase) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.words;
-    args.insert(args.end(),
-                {"--output", Output(), "-q", std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
+    args.insert(args.end(), {"--replace", "--output", Output(), "-q",
+                             std::string(WD2BREVLO_EXAMPLES_DIR) + "/12023lg.txt"});
     const Result r = Run(args);
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_TRUE(ReadOutput("Jan23log.txt").starts_with(c.lineStart))
@@ -191,7 +191,7 @@ TEST_F(Cli, ProblemsAreCountedAndTheErrorLogNamed) {
       << "header\r\n 1  1 2023  0  0  5.0  80  1.8 30.0 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n"
       << " 1  1 2023  0  1  x  80  1.8 30.0 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
   const Result r = Run({"--output", Output(), (folder / "12023lg.txt").string()});
-  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.status, kExitProblems);
   EXPECT_NE(r.out.find("12023lg.txt: 1 line converted, 2023-01-01 00:00 to 2023-01-01 00:00, "
                        "1 problem\n"),
             std::string::npos)
@@ -219,7 +219,7 @@ TEST_F(Cli, TheReportHoldsTheMonthsDoneWhenAFailureEndsTheRun) {
   EXPECT_TRUE(rows[0].starts_with("main log,month,lines read,converted,"));
   if (januaryDone) {
     EXPECT_EQ(rows[1],
-              "12023lg.txt,2023-01,288,288,0,0,2023-01-01T00:00,2023-01-02T23:50,0,,,0,0\r");
+              "12023lg.txt,2023-01,288,288,0,0,2023-01-01T00:00,2023-01-02T23:50,0,,,0,0,0,0,\r");
   }
 }
 
@@ -297,7 +297,8 @@ TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
   EXPECT_TRUE(files[1].starts_with("[2/2] Converting ")) << files[1];
 
   // One main log alone: no position.
-  const Result one = Run({"--output", Output(), (folder / "12023lg.txt").string()}, true);
+  const Result one =
+      Run({"--replace", "--output", Output(), (folder / "12023lg.txt").string()}, true);
   EXPECT_TRUE(one.err.starts_with("\rConverting 12023lg.txt: 0 lines, 0%")) << one.err;
 }
 

@@ -141,6 +141,7 @@ class DamagedLogs : public ::testing::Test {
   // Converts afresh; returns the monthly log and the error log's lines.
   CliResult Convert(std::vector<std::string> args) {
     folder.Remove("out/Jan23log.txt");
+    folder.Remove("out/ExtraLog202301.txt");
     folder.Remove("out/errorlog.txt");
     return Run(std::move(args));
   }
@@ -162,7 +163,7 @@ class DamagedLogs : public ::testing::Test {
     {
       SCOPED_TRACE("without --skip-bad-lines: the first bad line ends the month");
       const CliResult r = Convert({});
-      EXPECT_EQ(r.status, kExitOk) << r.err;
+      EXPECT_EQ(r.status, bad.empty() ? kExitOk : kExitProblems) << r.err;
       std::vector<std::string> expected;
       for (int n = 1; n <= static_cast<int>(lines.size()) && !badNumbers.contains(n); ++n) {
         expected.push_back(Expected(lines[n - 1]));
@@ -184,7 +185,7 @@ class DamagedLogs : public ::testing::Test {
 
     SCOPED_TRACE("with --skip-bad-lines: every good line once, in order");
     const CliResult r = Convert({"--skip-bad-lines", "--report", folder / "report.csv"});
-    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.status, bad.empty() ? kExitOk : kExitProblems) << r.err;
     std::vector<std::string> expected;
     for (int n = 1; n <= static_cast<int>(lines.size()); ++n) {
       if (!badNumbers.contains(n)) expected.push_back(Expected(lines[n - 1]));
@@ -207,15 +208,19 @@ class DamagedLogs : public ::testing::Test {
     EXPECT_EQ(report[0],
               "main log,month,lines read,converted,skipped,problems,first time stamp,"
               "last time stamp,gaps over 1 h,longest gap start,longest gap minutes,repeated,"
-              "backward");
+              "backward,existing lines kept,converted lines already present,verified");
     std::vector<std::string> row = Columns(report[1]);
-    ASSERT_EQ(row.size(), 13u) << report[1];
+    ASSERT_EQ(row.size(), 16u) << report[1];
     EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 6),
               (std::vector<std::string>{"12023lg.txt", "2023-01", std::to_string(lines.size()),
                                         std::to_string(expected.size()), std::to_string(bad.size()),
                                         std::to_string(bad.size())}));
     row.erase(row.begin(), row.begin() + 3);  // the rest against the monthly log
     row.erase(row.begin() + 1, row.begin() + 3);
+    // No merge, no verification.
+    EXPECT_EQ(std::vector<std::string>(row.end() - 3, row.end()),
+              (std::vector<std::string>{"0", "0", ""}));
+    row.erase(row.end() - 3, row.end());
     EXPECT_EQ(row, FiguresOf(monthly));
   }
 

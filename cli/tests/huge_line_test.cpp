@@ -62,7 +62,8 @@ TEST(HugeLine, ACompanionLineOfHundredsOfMegabytesIsSkippedInBoundedMemory) {
   rusage usage{};
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kExitOk);
+  // The huge line is a problem of its companion.
+  EXPECT_EQ(WEXITSTATUS(status), kExitProblems);
 
   const long grownKiB = usage.ru_maxrss - parentKiB;
   RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));

@@ -82,7 +82,8 @@ TEST(KilledRun, LeavesEveryMonthAsItWasOrComplete) {
   const std::string wd = folder / "wd";
   const std::string out = folder / "out";
   const auto run = [&](const std::string& wind, const std::string& jobs) {
-    return std::vector<std::string>{"--all", "--wind", wind, "--jobs", jobs, "--output", out, wd};
+    return std::vector<std::string>{"--all", "--replace", "--wind", wind, "--jobs",
+                                    jobs,    "--output",  out,      wd};
   };
 
   // The files before the run (converted in km/h) and after it (in m/s).

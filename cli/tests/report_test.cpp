@@ -27,10 +27,11 @@ TEST(ReportCsv, OddNamesAreQuotedAndMissingFiguresLeftEmpty) {
   gaps.lastTimestamp = Timestamp{2023, 12, 1, 1, 0};
   EXPECT_EQ(ReportCsv({empty, gaps}),
             "main log,month,lines read,converted,skipped,problems,first time stamp,last time "
-            "stamp,gaps over 1 h,longest gap start,longest gap minutes,repeated,backward\r\n"
-            "\"12023,\"\"a\"\"lg.txt\",2023-01,1,0,1,1,,,0,,,0,0\r\n"
+            "stamp,gaps over 1 h,longest gap start,longest gap minutes,repeated,backward,existing "
+            "lines kept,converted lines already present,verified\r\n"
+            "\"12023,\"\"a\"\"lg.txt\",2023-01,1,0,1,1,,,0,,,0,0,0,0,\r\n"
             "122023lg.txt,2023-12,4,4,0,0,2023-12-01T00:00,2023-12-01T01:00,1,2023-12-01T00:00,"
-            "120,1,1\r\n");
+            "120,1,1,0,0,\r\n");
 }
 
 TEST(PrintFileSummary, ACleanMonthIsOneLine) {

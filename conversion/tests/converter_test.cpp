@@ -81,7 +81,7 @@ TEST_F(ConverterFiles, ConvertsAUsMonthWithBothCompanions) {
 
   const std::string tail =
       ",10.0,50,5.0,4.5,8.9,270,0.0,2.5,1015.92,25.4,20.0,40,8.9,10.0,10.0,3,2,"
-      "0.02,0.00,4.9,0,0.0,270,0.0,2.5";
+      "0.51,0.00,4.9,0,0.0,270,0.0,2.5";
   EXPECT_EQ(Output("Jan13log.txt"),
             (std::vector<std::string>{"01/01/13,00:00" + tail, "31/01/13,23:59" + tail}));
   const std::vector<std::string> extra = Output("ExtraLog201301.txt");
@@ -175,8 +175,8 @@ TEST_F(ConverterFiles, FailingVantageFieldKeepsWhatWasReadBeforeIt) {
   Run("12013lg.txt");
   const std::vector<std::string> lines = Output("Jan13log.txt");
   ASSERT_EQ(lines.size(), 2u);
-  // Columns 18 to 20: UV, solar radiation, evapotranspiration.
-  EXPECT_NE(lines[0].find(",1,100,0.05,"), std::string::npos);
+  // Columns 18 to 20: UV, solar radiation, evapotranspiration (0.05 in).
+  EXPECT_NE(lines[0].find(",1,100,1.27,"), std::string::npos);
   EXPECT_NE(lines[1].find(",4,300,0.00,"), std::string::npos);
   const std::vector<std::string> extra = Output("ExtraLog201301.txt");
   ASSERT_EQ(extra.size(), 2u);
@@ -415,6 +415,45 @@ TEST(ConvertedFolderBeside, IsTheExecutablesFolderWithConverted) {
   EXPECT_EQ(ConvertedFolderBeside("/opt/wd/wd2brevlo"), "/opt/wd/Converted" + sep);
   EXPECT_EQ(ConvertedFolderBeside("wd2brevlo"), "Converted" + sep);
   EXPECT_EQ(ConvertedFolderBeside("/wd2brevlo"), "/Converted" + sep);
+}
+
+}  // namespace
+
+namespace {
+
+// Evapotranspiration is read in the source's rain unit and written in the
+// chosen one; a value whose conversion overflows fails its vantage line.
+TEST_F(ConverterFiles, EvapotranspirationIsWrittenInTheChosenRainUnit) {
+  struct Case {
+    SourceUnitSystem source;
+    RainfallUnit rain;
+    const char* et;
+    const char* written;  // column 20
+    const char* problem;  // empty: none
+  };
+  const Case cases[] = {
+      {SourceUnitSystem::US, RainfallUnit::Millimetres, "0.15", "3.81", ""},
+      {SourceUnitSystem::US, RainfallUnit::Inches, "0.15", "0.150", ""},
+      {SourceUnitSystem::Metric, RainfallUnit::Inches, "3.81", "0.150", ""},
+      {SourceUnitSystem::Metric, RainfallUnit::Millimetres, "3.81", "3.81", ""},
+      {SourceUnitSystem::US, RainfallUnit::Millimetres, "3e38", "0.00",
+       "12013vantagelog.txt line 1: Floating point overflow"},
+      {SourceUnitSystem::US, RainfallUnit::Inches, "3e38", "3E038", ""},  // as read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.et);
+    folder.Write("12013lg.txt", kHeader + MainLine(1, 0, 0));
+    folder.Write("12013vantagelog.txt", "header\r\n" + VantageLine("0", "0", c.et));
+    folder.Remove("Converted/errorlog.txt");
+    converter.settings.WDunits = c.source;
+    converter.settings.RainUnit = c.rain;
+    Run("12013lg.txt");
+    const std::vector<std::string> lines = Output("Jan13log.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Columns(lines[0]).at(19), c.written);
+    EXPECT_EQ(folder.Exists("Converted/errorlog.txt") ? ErrorLog() : std::vector<std::string>{},
+              *c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -104,15 +104,21 @@ Failure Malform(Random& random, std::vector<std::string>& fields,
   }
 }
 
+std::string TwoDigits(int value) {
+  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
 struct Month {
   int month = 1;
   std::vector<SourceLine> main, indoor, vantage;
   bool hasIndoor = false, hasVantage = false;
   // Per main line (good ones only): the day, hour, minute, humidity and
-  // bearing, then the companion values as text.
+  // bearing, then the companion values as text, and the evapotranspiration
+  // as written: converted from inches into millimetres.
   struct Values {
     int day, hour, minute, humidity, bearing;
     std::string indoorTemp, indoorHum, solar, uv, et, moisture, soilTemp;
+    std::string etMm;
   };
   std::vector<Values> values;
 };
@@ -124,6 +130,10 @@ Month MakeMonth(Random& random, int month) {
   m.month = month;
   const int lines = Pick(random, 0, 40);
   for (int i = 0; i < lines; ++i) {
+    // Tenths of an inch: 0.3 in is 7.62 mm, with no digit beyond the
+    // hundredths to round.
+    const int etTenths = Pick(random, 1, 9);
+    const int etMmHundredths = etTenths * 254;
     Month::Values v{1 + i / 24 % kDaysIn2013[month - 1],
                     i % 24,
                     Pick(random, 0, 59),
@@ -133,9 +143,10 @@ Month MakeMonth(Random& random, int month) {
                     std::to_string(Pick(random, 10, 90)),
                     std::to_string(Pick(random, 0, 1200)),
                     std::to_string(Pick(random, 0, 12)),
-                    "0." + std::to_string(Pick(random, 10, 99)),
+                    "0." + std::to_string(etTenths) + "0",
                     std::to_string(Pick(random, 0, 60)),
-                    std::to_string(Pick(random, 30, 80)) + ".5"};
+                    std::to_string(Pick(random, 30, 80)) + ".5",
+                    std::to_string(etMmHundredths / 100) + "." + TwoDigits(etMmHundredths % 100)};
     m.values.push_back(v);
 
     std::vector<std::string> main = {std::to_string(v.day),
@@ -226,10 +237,6 @@ std::string FileText(Random& random, const std::string& header,
   return text;
 }
 
-std::string TwoDigits(int value) {
-  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-}
-
 // What converting a month should give: its error-log lines, and per written
 // line the columns that tell it apart.
 struct Expected {
@@ -275,7 +282,7 @@ Expected Model(const Month& m) {
       }
       if (readable > 0) solar = v.solar;
       if (readable > 1) uv = v.uv;
-      if (readable > 2) et = v.et;
+      if (readable > 2) et = v.etMm;
       if (readable > 3) moisture = v.moisture;
       if (readable > 4) soilTemp = v.soilTemp;
     }

@@ -120,3 +120,10 @@ void SetUpRun(ConversionSettings& s, const std::string& convertedFolder,
   s.WDfilename = mainLog;
   s.DeriveDecimalPlaces();
 }
+
+// The merged lines, each with CR LF, as the month's file receives them.
+std::string MergedText(const MonthMerge& merge) {
+  std::string text;
+  for (const LineOrigin& origin : merge.order()) text += merge.Line(origin) + "\r\n";
+  return text;
+}

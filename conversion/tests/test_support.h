@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/month_merge.h"
 #include "conversion/progress_sink.h"
 #include "conversion/settings.h"
 #include "conversion/writers.h"
@@ -83,3 +84,7 @@ std::vector<std::string> Columns(const std::string& line);
 // Splits text at CR LF into lines (the last, empty piece after a final CR LF
 // dropped).
 std::vector<std::string> Lines(const std::string& text);
+
+// The lines of a merge in its order, each with CR LF, as the month's file
+// receives them.
+std::string MergedText(const MonthMerge& merge);

@@ -1,0 +1,78 @@
+// Merging a month's converted lines into the monthly or extra log that was
+// there before the run (--merge): the month in which a station changed
+// programs holds the old program's lines for its first part and the new
+// program's own lines for the rest. Memory is bounded by the month: its
+// existing and its converted lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/log_read_back.h"
+#include "conversion/settings.h"
+#include "platform/files.h"
+
+// Where a line of a month's log comes from: an existing line kept as it
+// stands, or a converted line, each by its index in the order taken.
+struct LineOrigin {
+  bool existing = false;
+  std::size_t index = 0;
+};
+
+class MonthMerge {
+ public:
+  // The log at path, whose lines have fields fields, of the month year/month.
+  MonthMerge(std::string path, std::size_t fields, LogSeparators separators, int year, int month);
+
+  // A line of the existing log that cannot be read with the run's separators
+  // and date format: its number, from 1, and why.
+  struct Unreadable {
+    std::int32_t line = 0;
+    std::string reason;
+  };
+  // Reads the existing log, when there is one. Lines may end with CR LF, LF
+  // or CR; empty lines hold nothing and are left out. Returns the first line
+  // that cannot be read. Throws platform::FileError when the file cannot be
+  // read.
+  [[nodiscard]] std::optional<Unreadable> ReadExisting(platform::FileSystem& files);
+
+  // Takes the next converted line: its text in the output encoding, without
+  // line end.
+  void AddConverted(const Timestamp& timestamp, std::string text);
+
+  // Orders the lines by time stamp: every existing line, and every converted
+  // line whose minute no existing line has; lines of the same minute stay in
+  // the order taken, existing ones first. Merging the same lines again
+  // changes nothing.
+  void Merge();
+  // After Merge: the lines in order, and the text of each.
+  const std::vector<LineOrigin>& order() const { return order_; }
+  const std::string& Line(const LineOrigin& origin) const {
+    return (origin.existing ? existing_ : converted_)[origin.index].text;
+  }
+
+  const std::string& path() const { return path_; }
+  bool existed() const { return existed_; }
+  // After Merge: the existing lines kept, and the converted lines left out
+  // because the log already had a line for their minute.
+  std::int32_t existingKept() const { return static_cast<std::int32_t>(existing_.size()); }
+  std::int32_t alreadyPresent() const { return alreadyPresent_; }
+
+ private:
+  struct StampedLine {
+    std::int32_t minute;
+    std::string text;
+  };
+
+  std::string path_;
+  std::size_t fields_;
+  LogSeparators separators_;
+  int year_, month_;
+  bool existed_ = false;
+  std::vector<StampedLine> existing_, converted_;
+  std::vector<LineOrigin> order_;
+  std::int32_t alreadyPresent_ = 0;
+};

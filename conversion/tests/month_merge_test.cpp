@@ -1,0 +1,181 @@
+// Reading existing monthly and extra logs back, and merging a month's
+// converted lines into them.
+#include "conversion/month_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/log_read_back.h"
+#include "platform/testing/memory_file_system.h"
+#include "test_support.h"
+
+namespace {
+
+const LogSeparators kSeparators{",", ".", "/", ":"};
+
+TEST(ReadLogNumber, GivesTheValueAndThePlacesOfItsDigits) {
+  struct Case {
+    const char* text;
+    double value;
+    bool zero;
+    int firstPlace, lastPlace;
+  };
+  const Case cases[] = {{"5.3", 5.3, false, 1, -1},
+                        {"-0.05", -0.05, false, -1, -2},
+                        {"87", 87, false, 2, 0},
+                        {"1013.20", 1013.2, false, 4, -2},
+                        {"0.00", 0, true, 0, -2},
+                        {"0", 0, true, 0, 0},
+                        {"1E3", 1000, false, 4, 3},
+                        {"1.23E3", 1230, false, 4, 1},
+                        {"1.2346E5", 123460, false, 6, 1},
+                        {"1E03", 1000, false, 4, 3},
+                        {"-2.5E-3", -0.0025, false, -2, -4}};
+  for (const Case& c : cases) {
+    const std::optional<LogNumber> n = ReadLogNumber(c.text, ".");
+    ASSERT_TRUE(n) << c.text;
+    EXPECT_DOUBLE_EQ(n->value, c.value) << c.text;
+    EXPECT_EQ(n->zero, c.zero) << c.text;
+    if (!c.zero) {
+      EXPECT_EQ(n->firstPlace, c.firstPlace) << c.text;
+    }
+    EXPECT_EQ(n->lastPlace, c.lastPlace) << c.text;
+  }
+  EXPECT_DOUBLE_EQ(ReadLogNumber("5,3", ",")->value, 5.3);
+}
+
+TEST(ReadLogNumber, RefusesWhatTheWritersNeverWrite) {
+  for (const char* text : {"", "-", "+5", "5.", ".5", "5,3", "1e3", "1E", "1E+3", "5.3x", " 5",
+                           "INF", "NAN", "0x10", "5..3"}) {
+    EXPECT_FALSE(ReadLogNumber(text, ".")) << text;
+  }
+}
+
+// A monthly-log line of January 2023 with the given time stamp, its 25
+// other fields all "1.0".
+std::string LogLine(const std::string& stamp, const std::string& sep = ",") {
+  std::string line = stamp;
+  for (int i = 0; i < 25; ++i) line += sep + "1.0";
+  return line;
+}
+
+TEST(ReadExistingLogLine, TellsWhyALineCannotBeRead) {
+  struct Case {
+    std::string line;
+    const char* reason;  // empty: readable
+  };
+  const std::vector<Case> cases = {
+      {LogLine("15/01/23,11:00"), ""},
+      {LogLine("15/01/23,11:00") + ",7", ""},  // more fields than ours: a later version's
+      {LogLine("15.01.23,11:00"),
+       "its time stamp \"15.01.23,11:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
+      {LogLine("15/02/23,11:00"),
+       "its time stamp \"15/02/23,11:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
+      {LogLine("32/01/23,11:00"),
+       "its time stamp \"32/01/23,11:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
+      {LogLine("15/01/23,24:00"),
+       "its time stamp \"15/01/23,24:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
+      {LogLine("1/01/23,11:00"),
+       "its time stamp \"1/01/23,11:00\" is not a minute of 01/23 written dd/mm/yy,hh:mm"},
+      {LogLine("15/01/23;11:00", ";"), "it has 1 field where 27 are expected"},
+      {"15/01/23,11:00,5.3,87", "it has 4 fields where 27 are expected"},
+      {LogLine("15/01/23,11:00").replace(16, 1, std::string(1, '\0')),
+       "its field 3 \"1?0\" is not a number written with \".\" as decimal separator"},
+  };
+  for (const Case& c : cases) {
+    const ReadLogLine read = ReadExistingLogLine(c.line, kSeparators, 27, 2023, 1);
+    EXPECT_EQ(read.reason, c.reason) << c.line;
+    EXPECT_EQ(read.minute.has_value(), *c.reason == '\0') << c.line;
+  }
+  EXPECT_EQ(ReadExistingLogLine(LogLine("15/01/23,11:00"), kSeparators, 27, 2023, 1).minute,
+            (14 * 24 + 11) * 60);
+}
+
+class MonthMergeTest : public ::testing::Test {
+ protected:
+  MonthMerge NewMerge() { return MonthMerge("/out/Jan23log.txt", 27, kSeparators, 2023, 1); }
+
+  platform::MemoryFileSystem files;
+};
+
+TEST_F(MonthMergeTest, KeepsEveryExistingLineAndAddsTheMinutesItLacksInOrder) {
+  files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,12:00") + "\r\n" +
+                                         LogLine("15/01/23,11:00") + "\r\n" +
+                                         LogLine("15/01/23,13:00") + "\r\n");
+  MonthMerge merge = NewMerge();
+  ASSERT_FALSE(merge.ReadExisting(files));
+  EXPECT_TRUE(merge.existed());
+  merge.AddConverted({2023, 1, 15, 10, 0}, "converted 10:00");
+  merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
+  merge.AddConverted({2023, 1, 15, 12, 30}, "converted 12:30");
+  merge.AddConverted({2023, 1, 1, 0, 0}, "converted 1st");
+  merge.Merge();
+  EXPECT_EQ(MergedText(merge), "converted 1st\r\nconverted 10:00\r\n" + LogLine("15/01/23,11:00") +
+                                   "\r\n" + LogLine("15/01/23,12:00") + "\r\nconverted 12:30\r\n" +
+                                   LogLine("15/01/23,13:00") + "\r\n");
+  EXPECT_EQ(merge.existingKept(), 3);
+  EXPECT_EQ(merge.alreadyPresent(), 1);
+}
+
+TEST_F(MonthMergeTest, MergingTheResultWithTheSameLinesAgainChangesNothing) {
+  files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\r\n");
+  const std::vector<std::pair<Timestamp, std::string>> converted = {
+      {{2023, 1, 15, 10, 0}, LogLine("15/01/23,10:00")},
+      {{2023, 1, 15, 10, 0}, LogLine("15/01/23,10:00").replace(15, 3, "2.0")},  // a repeated minute
+      {{2023, 1, 15, 11, 0}, LogLine("15/01/23,11:00").replace(15, 3, "3.0")}};
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    MonthMerge merge = NewMerge();
+    ASSERT_FALSE(merge.ReadExisting(files));
+    for (const auto& [t, text] : converted) merge.AddConverted(t, text);
+    merge.Merge();
+    if (run == 0) {
+      first = MergedText(merge);
+      EXPECT_EQ(merge.alreadyPresent(), 1);
+      files.AddFile("/out/Jan23log.txt", first);
+    } else {
+      EXPECT_EQ(MergedText(merge), first);
+      EXPECT_EQ(merge.alreadyPresent(), 3);
+    }
+  }
+  EXPECT_EQ(Lines(first), (std::vector<std::string>{converted[0].second, converted[1].second,
+                                                    LogLine("15/01/23,11:00")}));
+}
+
+TEST_F(MonthMergeTest, TakesAnyLineEndAndLeavesOutEmptyLines) {
+  files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\n\r\n" +
+                                         LogLine("15/01/23,12:00") + "\r" +
+                                         LogLine("15/01/23,13:00"));
+  MonthMerge merge = NewMerge();
+  ASSERT_FALSE(merge.ReadExisting(files));
+  merge.Merge();
+  EXPECT_EQ(MergedText(merge), LogLine("15/01/23,11:00") + "\r\n" + LogLine("15/01/23,12:00") +
+                                   "\r\n" + LogLine("15/01/23,13:00") + "\r\n");
+}
+
+TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
+  files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\r\n\r\n" +
+                                         LogLine("15/01/23,12:00").substr(0, 40) + "\r\n" +
+                                         LogLine("15.01.23,13:00") + "\r\n");
+  MonthMerge merge = NewMerge();
+  const std::optional<MonthMerge::Unreadable> unreadable = merge.ReadExisting(files);
+  ASSERT_TRUE(unreadable);
+  EXPECT_EQ(unreadable->line, 3);
+  EXPECT_EQ(unreadable->reason, "it has 9 fields where 27 are expected");
+}
+
+TEST_F(MonthMergeTest, AMonthWithoutALogHasOnlyItsConvertedLines) {
+  MonthMerge merge = NewMerge();
+  ASSERT_FALSE(merge.ReadExisting(files));
+  EXPECT_FALSE(merge.existed());
+  merge.AddConverted({2023, 1, 2, 0, 0}, "b");
+  merge.AddConverted({2023, 1, 1, 0, 0}, "a");
+  merge.Merge();
+  EXPECT_EQ(MergedText(merge), "a\r\nb\r\n");
+  EXPECT_EQ(merge.existingKept(), 0);
+  EXPECT_EQ(merge.alreadyPresent(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Checking written monthly and extra logs against the values converted:
+// lines the writers form must pass, and any change to a line must be found
+// and named by line and field.
+#include "conversion/month_verify.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/writers.h"
+#include "platform/testing/memory_file_system.h"
+#include "test_support.h"
+
+namespace {
+
+class MonthVerificationTest : public ::testing::Test {
+ protected:
+  MonthVerificationTest() {
+    settings.ListSep = ";";
+    settings.DecimalSep = ",";
+    locale.decimalSeparator = ",";
+    locale.dateSeparator = ".";
+    settings.DeriveDecimalPlaces();
+  }
+
+  // The text of a log whose lines the writers formed from readings, with
+  // each reading recorded in check.
+  std::string Written(MonthVerification& check, LogKind kind,
+                      const std::vector<std::pair<Timestamp, CurrentReading>>& lines) {
+    std::string text;
+    for (const auto& [t, r] : lines) {
+      const WriterContext context{files, settings, r, locale};
+      std::string line;
+      EXPECT_FALSE(kind == LogKind::Monthly ? FormLogLine(line, t, context)
+                                            : FormExtraLogLine(line, t, context));
+      text += line + "\r\n";
+      check.Expect(t, r);
+    }
+    return text;
+  }
+  MonthVerification NewCheck(LogKind kind) {
+    return MonthVerification(kind, LogSeparators::Of(settings, locale), 2023, 1);
+  }
+
+  ConversionSettings settings;
+  UserLocaleFormat locale;
+  platform::MemoryFileSystem files;
+};
+
+// Readings whose text loses digits in every way the formats allow: halfway
+// values, the precision binding before the decimals, the scientific form,
+// whole numbers rounded to the even neighbour, negative zero.
+std::vector<std::pair<Timestamp, CurrentReading>> HardReadings(RainfallUnit rain) {
+  std::vector<std::pair<Timestamp, CurrentReading>> lines;
+  CurrentReading r;
+  r.outsideTemp = 5.25f;
+  r.Dewpoint = 0.15;
+  r.speed = 123.4f;         // 123,0 with three significant digits
+  r.gust = 1234.5f;         // 1,23E3
+  r.RainToday = 123456.7f;  // 1,2346E5
+  r.slpress = 1013.2f;
+  r.raintotal = -0.04f;  // 0,0
+  r.ETvalue = rain == RainfallUnit::Millimetres ? 3.81f : 0.15f;
+  r.UVvalue = 2.5f;
+  r.humidity = 87;
+  r.Bearing = 359;
+  r.SolarRadvalue = 2147483647;
+  r.soilMoisture[1] = 12.5f;  // 12
+  r.soilMoisture[2] = 1e15f;
+  r.leafWetness[1] = 2.5f;
+  r.extraHum[3] = 1000;  // 1E3
+  r.soilTemp[1] = -0.05f;
+  lines.push_back({{2023, 1, 14, 9, 5}, r});
+  r.Chill = 99.96f;
+  r.ApparentTemp = -12.35f;
+  lines.push_back({{2023, 1, 31, 23, 59}, r});
+  return lines;
+}
+
+TEST_F(MonthVerificationTest, WhatTheWritersFormedPassesInEveryRainUnit) {
+  for (RainfallUnit rain : {RainfallUnit::Millimetres, RainfallUnit::Inches}) {
+    settings.RainUnit = rain;
+    settings.DeriveDecimalPlaces();
+    for (LogKind kind : {LogKind::Monthly, LogKind::Extra}) {
+      MonthVerification check = NewCheck(kind);
+      const std::string text = Written(check, kind, HardReadings(rain));
+      EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr)) << text;
+    }
+  }
+}
+
+TEST_F(MonthVerificationTest, RandomReadingsPass) {
+  std::mt19937 random(16);
+  std::uniform_real_distribution<float> value(-2000.0f, 2000.0f);
+  std::vector<std::pair<Timestamp, CurrentReading>> lines;
+  for (int i = 0; i < 2000; ++i) {
+    CurrentReading r;
+    for (float* f : {&r.outsideTemp, &r.speed, &r.gust, &r.RainToday, &r.slpress, &r.raintotal,
+                     &r.insideTemp, &r.Chill, &r.HeatIndex, &r.UVvalue, &r.ETvalue, &r.ApparentTemp,
+                     &r.soilTemp[1], &r.soilMoisture[1]}) {
+      *f = value(random) / static_cast<float>(1 << (i % 12));
+    }
+    r.Dewpoint = value(random);
+    lines.push_back({{2023, 1, 1 + i % 31, i % 24, i % 60}, r});
+  }
+  for (LogKind kind : {LogKind::Monthly, LogKind::Extra}) {
+    MonthVerification check = NewCheck(kind);
+    const std::string text = Written(check, kind, lines);
+    EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr));
+  }
+}
+
+TEST_F(MonthVerificationTest, NamesTheFirstDifferenceByLineAndField) {
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::string text =
+      Written(check, LogKind::Monthly, HardReadings(RainfallUnit::Millimetres));
+  const std::vector<std::string> lines = Lines(text);
+  const std::string second = lines[1];
+  auto changed = [&](std::string line) { return lines[0] + "\r\n" + line + "\r\n"; };
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string line = second;
+    line.replace(line.find(from), from.size(), to);
+    return changed(line);
+  };
+  struct Case {
+    std::string text;
+    std::int32_t line;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {replaced("1013,20", "1013,30"), 2,
+       "field 11 (pressure) reads \"1013,30\" where 1013.20001 was converted"},
+      // The last written place of 1,23E3 is tens: 1240 is too far from 1234.5.
+      {replaced("1,23E3", "1,24E3"), 2,
+       "field 7 (gust) reads \"1,24E3\" where 1234.5 was converted"},
+      {replaced("3,81", "0,15"), 2,
+       "field 20 (evapotranspiration) reads \"0,15\" where 3.80999994 was converted"},
+      {replaced("31.01.23", "30.01.23"), 2,
+       "its time stamp \"30.01.23;23:59\" is not the converted 31.01.23;23:59"},
+      {replaced(";87;", ";87,0.5;"), 2,
+       "field 4 (humidity) reads \"87,0.5\" where 87 was converted"},
+      {changed(second + ";0"), 2, "it has 28 fields where 27 were written"},
+      {lines[0] + "\r\n", 2, "missing: the file ends after 1 lines, where 2 were written"},
+      {lines[0] + "\r\n" + second, 2, "the line has no line end"},
+      {text + second + "\r\n", 3, "more lines than the 2 written"},
+  };
+  for (const Case& c : cases) {
+    const auto difference = check.Check(c.text, check.ConvertedOrder(), nullptr);
+    ASSERT_TRUE(difference) << c.what;
+    EXPECT_EQ(difference->line, c.line);
+    EXPECT_EQ(difference->what, c.what);
+  }
+}
+
+TEST_F(MonthVerificationTest, AnExistingLineKeptByAMergeMustStandUnchanged) {
+  std::string existing = "15.01.23;11:00";
+  for (int i = 0; i < 25; ++i) existing += ";1,0";
+  files.AddFile("/out/Jan23log.txt", existing + "\r\n");
+  MonthMerge merge("/out/Jan23log.txt", 27, LogSeparators::Of(settings, locale), 2023, 1);
+  ASSERT_FALSE(merge.ReadExisting(files));
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::string converted =
+      Written(check, LogKind::Monthly, HardReadings(RainfallUnit::Millimetres));
+  for (std::size_t i = 0; i < 2; ++i) {
+    merge.AddConverted(HardReadings(RainfallUnit::Millimetres)[i].first, Lines(converted)[i]);
+  }
+  merge.Merge();
+  EXPECT_FALSE(check.Check(MergedText(merge), merge.order(), &merge));
+  std::string altered = MergedText(merge);
+  altered.replace(altered.find(";1,0\r\n"), 4, ";1,1");
+  const auto difference = check.Check(altered, merge.order(), &merge);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->line, 2);
+  EXPECT_EQ(difference->what, "the existing line kept there is not as it was");
+}
+
+}  // namespace
