@@ -49,11 +49,20 @@ struct RunResult {
   std::int32_t problems = 0;
 };
 
-RunResult ConvertAll(MemoryFileSystem& fs, unsigned jobs, bool skipBadLines) {
+// How a run treats bad lines and the logs it finds in the output folder.
+struct RunMode {
+  const char* what;
+  bool skipBadLines = false;
+  bool mergeAndVerify = false;
+};
+
+RunResult ConvertAll(MemoryFileSystem& fs, unsigned jobs, const RunMode& mode) {
   Converter converter(fs);
   converter.lineWriting = LineWriting::WholeMonth;
   converter.jobs = jobs;
-  converter.skipBadLines = skipBadLines;
+  converter.skipBadLines = mode.skipBadLines;
+  converter.mergeExisting = mode.mergeAndVerify;
+  converter.verify = mode.mergeAndVerify;
   SetUpRun(converter.settings, "/out/", "/wd/12013lg.txt");
   converter.settings.AllFiles = true;
   RunResult result;
@@ -72,7 +81,10 @@ RunResult ConvertAll(MemoryFileSystem& fs, unsigned jobs, bool skipBadLines) {
   converter.afterFile = [&](const FileSummary& f) {
     result.calls.push_back("after " + f.name + " " + std::to_string(f.linesConverted) + " " +
                            std::to_string(f.linesSkipped) + " " + std::to_string(f.problems) + " " +
-                           std::to_string(f.timestamps.gaps()));
+                           std::to_string(f.timestamps.gaps()) + " " +
+                           std::to_string(f.existingLinesKept) + " " +
+                           std::to_string(f.linesAlreadyPresent) + " " +
+                           f.verification.value_or("-") + (f.leftAsItWas ? " left" : ""));
   };
   RecordingSink sink;
   try {
@@ -123,20 +135,29 @@ TEST(ParallelMonths, ShowWhatOneMonthAfterAnotherShows) {
          fs.AddFile("/out/Jan13log.txt", "old\r\n");
          fs.AddFile("/out/ExtraLog201302.txt", "old\r\n");
        }},
+      {"the year converted before, March's main log changed since",
+       [](MemoryFileSystem& fs) {
+         ConvertAll(fs, 1, {});
+         fs.AddFile("/wd/32013lg.txt", kHeader + MainLine(2, 0, 0) + MainLine(5, 0, 1));
+       }},
   };
+  const RunMode modes[] = {{"rebuilt"},
+                           {"rebuilt, skipping bad lines", true},
+                           {"merged and verified", false, true},
+                           {"merged and verified, skipping bad lines", true, true}};
   for (const Fault& fault : faults) {
-    for (const bool skip : {false, true}) {
-      SCOPED_TRACE(std::string(fault.what) + (skip ? ", skipping bad lines" : ""));
+    for (const RunMode& mode : modes) {
+      SCOPED_TRACE(std::string(fault.what) + ", " + mode.what);
       MemoryFileSystem one;
       AddYear(one);
       fault.apply(one);
-      const RunResult expected = ConvertAll(one, 1, skip);
+      const RunResult expected = ConvertAll(one, 1, mode);
       for (const unsigned jobs : {2u, 3u, 8u}) {
         SCOPED_TRACE(std::to_string(jobs) + " jobs");
         MemoryFileSystem many;
         AddYear(many);
         fault.apply(many);
-        const RunResult result = ConvertAll(many, jobs, skip);
+        const RunResult result = ConvertAll(many, jobs, mode);
         EXPECT_EQ(result.failure, expected.failure);
         EXPECT_EQ(result.calls, expected.calls);
         EXPECT_EQ(result.problems, expected.problems);
