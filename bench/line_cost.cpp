@@ -62,6 +62,16 @@ class MemoryOutputFileSystem final : public platform::FileSystem {
     if (!IsOutput(path)) return real_.OpenAppend(path);
     return std::make_unique<Appender>(keep_ ? &outputs_[path] : nullptr, bytes_);
   }
+  std::unique_ptr<platform::OutputFile> OpenNew(const std::string& path) override {
+    if (!IsOutput(path)) return real_.OpenNew(path);
+    outputs_[path].clear();
+    return OpenAppend(path);
+  }
+  void ReplaceFile(const std::string& from, const std::string& to) override {
+    if (!IsOutput(to)) return real_.ReplaceFile(from, to);
+    outputs_[to] = std::move(outputs_[from]);
+    outputs_.erase(from);
+  }
 
   // FNV-1a over every output file's name and bytes, in name order.
   std::uint64_t Checksum() const {
