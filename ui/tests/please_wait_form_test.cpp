@@ -86,8 +86,11 @@ TEST_F(ProgressWindow, NamesAreShownUnchangedAndBlankLinesKeepTheirPlace) {
   form->Show();
   Settle();
   const std::vector<wxStaticText*> lines = {form->lblFileName, form->lblindoor, form->lblvantage};
-  std::vector<wxPoint> places;
-  for (wxStaticText* line : lines) places.push_back(line->GetPosition());
+  auto places = [&] {
+    std::vector<wxPoint> at;
+    for (wxStaticText* line : lines) at.push_back(line->GetPosition());
+    return at;
+  };
 
   struct Case {
     void (TPleaseWaitForm::*update)(const std::string&);
@@ -102,11 +105,15 @@ TEST_F(ProgressWindow, NamesAreShownUnchangedAndBlankLinesKeepTheirPlace) {
       {&TPleaseWaitForm::updatefilename, form->lblFileName, "Température 12013lg.txt"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<wxPoint> before = places();
     (form->*c.update)(c.name);
     Settle();
     EXPECT_EQ(Utf8(c.label->GetLabelText()), c.name);
+    if (c.name.empty()) {
+      EXPECT_EQ(places(), before);
+    }
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->GetPosition(), places[i]);
 }
 
 TEST_F(ProgressWindow, IsCentredOverTheMainWindowOnceAndKeepsItsPlace) {
@@ -124,14 +131,28 @@ TEST_F(ProgressWindow, IsCentredOverTheMainWindowOnceAndKeepsItsPlace) {
   EXPECT_EQ(form->GetScreenPosition(), wxPoint(rect.x + 40, rect.y + 30));
 }
 
-TEST_F(ProgressWindow, ALongNameIsCutAtTheWindowsEdge) {
+// The names and counts of a real run never make the window change its size;
+// a longer name makes it grow to show all of it.
+TEST_F(ProgressWindow, EveryTextFitsAndOnlyALongerNameMakesTheWindowGrow) {
   form->Show();
   Settle();
   const wxSize size = form->GetSize();
-  form->updatefilename(std::string(200, 'x') + "lg.txt");
+  form->updatefilename("122014lg.txt");
+  form->updateindoorfilename("122014indoorlog.txt");
+  form->updatevantagefilename("122014vantagelog.txt");
+  form->updatecount(44600);
   Settle();
   EXPECT_EQ(form->GetSize(), size);
-  EXPECT_GT(form->lblFileName->GetRect().GetRight(), form->GetClientSize().x);
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
+  form->updatecount(INT32_MIN);
+  Settle();
+  EXPECT_EQ(form->GetSize(), size);
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
+
+  form->updatevantagefilename("Station R&D Wetterdaten M\xC3\xBCller 122014vantagelog.txt");
+  Settle();
+  EXPECT_GT(form->GetSize().x, size.x);
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
 }
 
 // Reports a run to the progress window and, each time the window has had its
