@@ -58,6 +58,24 @@ class ReadOnlyEdit : public wxTextCtrl {
   bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
 };
 
+// What to say when the output folder is missing because the program runs
+// from a temporary folder, as when it is started from inside the zip it came
+// in; nothing otherwise.
+std::optional<std::string> UnpackAdvice(platform::FileSystem& files,
+                                        const std::string& convertedFolder) {
+  std::string folder = convertedFolder;
+  while (!folder.empty() && platform::IsPathSeparator(folder.back())) folder.pop_back();
+  if (folder.empty() || files.FolderExists(folder) ||
+      !platform::IsInTemporaryFolder(platform::ExecutablePath())) {
+    return std::nullopt;
+  }
+  return "The output folder \"" + folder +
+         "\" does not exist: the program runs from a temporary folder, where Windows puts a "
+         "program started from inside a zip.\n\nUnpack the zip first (right-click it and choose "
+         "Extract All), then start the program from the unpacked folder, where the Converted "
+         "folder lies beside it.";
+}
+
 }  // namespace
 
 std::unique_ptr<wxFileDialog> MakeOpenDialog(wxWindow& parent, const std::string& lastChosen) {
@@ -229,6 +247,9 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
     converter.RunConversion(*PleaseWaitForm);
   } catch (const std::exception& error) {
     failure = error.what();
+    if (!s.WDfilename.empty()) {
+      if (auto advice = UnpackAdvice(converter.Files(), s.ConvertedFolder)) failure = advice;
+    }
   }
   converter.beforeFile = nullptr;
 

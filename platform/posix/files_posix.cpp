@@ -180,4 +180,6 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
+bool IsInTemporaryFolder(const std::string&) { return false; }
+
 }  // namespace platform
