@@ -175,13 +175,20 @@ class Photographer : public ProgressSink {
   void ProcessWindowEvents() override {
     form_.ProcessWindowEvents();
     if (!firstWindow.IsOk()) firstWindow = CaptureScreen(form_.lbl1->GetParent()->GetScreenRect());
-    shots.push_back({count_, CaptureScreen(form_.lblNum->GetScreenRect())});
+    shots.push_back(
+        {count_, CaptureScreen(form_.lblNum->GetScreenRect()), CaptureScreen(NamesRect(form_))});
+  }
+
+  // The main log's and the indoor companion's names.
+  static wxRect NamesRect(const TPleaseWaitForm& form) {
+    return form.lblFileName->GetScreenRect().Union(form.lblindoor->GetScreenRect());
   }
 
   wxImage firstWindow;
   struct Shot {
     std::int32_t count;
     wxImage number;
+    wxImage names;
   };
   std::vector<Shot> shots;
 
@@ -196,6 +203,7 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   platform::MemoryFileSystem files;
   files.AddFolder("/Converted");
   files.AddFile("/logs/12013lg.txt", MainLog(1000));
+  files.AddFile("/logs/12013indoorlog.txt", IndoorLog(1000));
   Converter converter(files);
   converter.settings.ListSep = ",";
   converter.settings.DecimalSep = ".";
@@ -210,8 +218,13 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   converter.RunConversion(photographer);
   ASSERT_EQ(photographer.shots.size(), 10u);
 
-  // What the label looks like once the window has had all the time it wants
-  // to draw each count.
+  // What the labels look like once the window has had all the time it
+  // wants to draw each count; the names stay as they are during the run.
+  for (int i = 0; i < 20; ++i) {
+    Settle();
+    wxMilliSleep(10);
+  }
+  const wxImage names = CaptureScreen(Photographer::NamesRect(*form));
   std::map<std::int32_t, wxImage> settled;
   for (const Photographer::Shot& shot : photographer.shots) {
     form->updatecount(shot.count);
@@ -225,21 +238,17 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   owner->Enable();
 
   EXPECT_FALSE(IsFlat(photographer.firstWindow));
+  EXPECT_FALSE(IsFlat(names));
+  auto same = [](const wxImage& a, const wxImage& b) {
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+  };
   for (const Photographer::Shot& shot : photographer.shots) {
     SCOPED_TRACE(shot.count);
     EXPECT_FALSE(IsFlat(shot.number));
-    const wxImage& expected = settled[shot.count];
-    ASSERT_EQ(shot.number.GetSize(), expected.GetSize());
-#ifdef __WXMSW__
-    // Known gap, not understood yet: under Wine the screen read back right
-    // after a report does not always match the settled picture (at 144 dpi
-    // for most reports), so the Windows build checks only that the window
-    // and the count are drawn at all.
-    continue;
-#endif
-    EXPECT_TRUE(std::equal(shot.number.GetData(),
-                           shot.number.GetData() + expected.GetWidth() * expected.GetHeight() * 3,
-                           expected.GetData()));
+    EXPECT_TRUE(same(shot.number, settled[shot.count]));
+    // No name blinks out between two counts.
+    EXPECT_TRUE(same(shot.names, names));
   }
 }
 
