@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <iostream>
 #include <streambuf>
 #include <utility>
@@ -33,8 +34,12 @@ std::size_t UnfinishedCharacter(std::string_view text) {
 
 #ifdef _WIN32
 // A stream's way to a console: UTF-8 in, UTF-16 out through WriteConsoleW,
-// so that no code page stands between the program's text and the screen;
-// the erase-line escape carried out by the console's own functions.
+// so that no code page stands between the program's text and the screen.
+// The return to the line's start and the erase-line escape are carried out
+// by the console's own functions, for the whole line also where it is wider
+// than the console and wraps onto the rows below (where a plain "\r" would
+// only go back to the start of the last row). The line's start is counted
+// back from the cursor, so that it stays right when the console scrolls.
 class ConsoleBuffer final : public std::streambuf {
  public:
   explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + kSize); }
@@ -54,10 +59,16 @@ class ConsoleBuffer final : public std::streambuf {
 
   int sync() override {
     for (const ConsoleText::Piece& piece : text_.Take({pbase(), std::size_t(pptr() - pbase())})) {
-      if (piece.eraseLine) {
-        EraseLine();
-      } else {
-        Write(piece.text);
+      switch (piece.kind) {
+        case ConsoleText::Kind::kText:
+          Write(piece.text);
+          break;
+        case ConsoleText::Kind::kReturn:
+          Return();
+          break;
+        case ConsoleText::Kind::kEraseLine:
+          EraseLine();
+          break;
       }
     }
     setp(buffer_, buffer_ + kSize);
@@ -66,7 +77,7 @@ class ConsoleBuffer final : public std::streambuf {
 
  private:
   void Write(std::string_view utf8) {
-    const std::wstring wide = Utf8ToWide(utf8);
+    std::wstring wide = Utf8ToWide(utf8);
     DWORD written = 0;
     for (std::size_t at = 0; at < wide.size(); at += written) {
       if (!WriteConsoleW(console_, wide.data() + at, DWORD(wide.size() - at), &written, nullptr) ||
@@ -74,20 +85,55 @@ class ConsoleBuffer final : public std::streambuf {
         return;
       }
     }
+    // One cell for each character since the line's start (the names and
+    // messages written are not of the scripts whose characters take two).
+    const std::size_t newline = wide.rfind(L'\n');
+    if (newline != std::wstring::npos) {
+      cells_ = widest_ = 0;
+      wide.erase(0, newline + 1);
+    }
+    cells_ += static_cast<long>(wide.size());
+    widest_ = std::max(widest_, cells_);
   }
 
-  // Blanks the cursor's row from the cursor to its end; the cursor stays.
+  void Return() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(console_, &info) || info.dwSize.X <= 0) return;
+    const long start = std::max(0L, Cell(info) - cells_);
+    SetConsoleCursorPosition(console_, At(info, start));
+    cells_ = 0;
+  }
+
+  // Blanks from the cursor to the end of the last row the line has reached;
+  // the cursor stays.
   void EraseLine() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(console_, &info)) return;
-    const DWORD count = DWORD(info.dwSize.X - info.dwCursorPosition.X);
+    if (!GetConsoleScreenBufferInfo(console_, &info) || info.dwSize.X <= 0) return;
+    const long from = Cell(info);
+    const long farthest = from - cells_ + widest_;
+    const long end = std::min((farthest / info.dwSize.X + 1) * info.dwSize.X,
+                              long(info.dwSize.X) * info.dwSize.Y);
+    const DWORD count = DWORD(std::max(0L, end - from));
     DWORD done = 0;
     FillConsoleOutputCharacterW(console_, L' ', count, info.dwCursorPosition, &done);
     FillConsoleOutputAttribute(console_, info.wAttributes, count, info.dwCursorPosition, &done);
+    widest_ = cells_;
+  }
+
+  // The cursor's place, counted in cells from the buffer's first.
+  static long Cell(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    return long(info.dwCursorPosition.Y) * info.dwSize.X + info.dwCursorPosition.X;
+  }
+  static COORD At(const CONSOLE_SCREEN_BUFFER_INFO& info, long cell) {
+    return COORD{SHORT(cell % info.dwSize.X), SHORT(cell / info.dwSize.X)};
   }
 
   static constexpr std::size_t kSize = 512;
   HANDLE console_;
+  // Cells from the line's start to the cursor, and to the farthest cell the
+  // line has reached.
+  long cells_ = 0;
+  long widest_ = 0;
   char buffer_[kSize];
   ConsoleText text_;
 };
@@ -143,16 +189,21 @@ std::vector<ConsoleText::Piece> ConsoleText::Take(std::string_view bytes) {
   std::vector<Piece> pieces;
   std::string text;
   auto endText = [&] {
-    if (!text.empty()) pieces.push_back(Piece{false, std::move(text)});
+    if (!text.empty()) pieces.push_back(Piece{Kind::kText, std::move(text)});
     text.clear();
   };
   std::size_t at = 0;
   for (; at < pending_.size(); ++at) {
+    if (pending_[at] == '\r') {
+      endText();
+      pieces.push_back(Piece{Kind::kReturn, {}});
+      continue;
+    }
     if (pending_[at] == kEraseLine[0]) {
       const std::string_view rest = std::string_view(pending_).substr(at);
       if (rest.starts_with(kEraseLine)) {
         endText();
-        pieces.push_back(Piece{true, {}});
+        pieces.push_back(Piece{Kind::kEraseLine, {}});
         at += kEraseLine.size() - 1;
         continue;
       }

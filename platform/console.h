@@ -34,14 +34,16 @@ class ConsoleSession {
 
 // Cuts UTF-8 output meant for a terminal into what a console without escapes
 // carries out piece by piece: runs of text, each made of whole characters,
-// and the escape "\x1b[K" (clear from the cursor to the end of the line).
-// Any other escape stays in the text. The bytes of a character or of the
-// escape that a write splits wait for the next one.
+// the return to the start of the line ("\r") and the escape "\x1b[K" (clear
+// from the cursor to the end of the line). Any other escape stays in the
+// text. The bytes of a character or of the escape that a write splits wait
+// for the next one.
 class ConsoleText {
  public:
+  enum class Kind { kText, kReturn, kEraseLine };
   struct Piece {
-    bool eraseLine = false;  // else text
-    std::string text;
+    Kind kind = Kind::kText;
+    std::string text;  // for kText
     friend bool operator==(const Piece&, const Piece&) = default;
   };
   // The pieces that bytes complete, in order.

@@ -8,12 +8,14 @@
 namespace {
 
 using Piece = platform::ConsoleText::Piece;
-const Piece kErase{true, {}};
-Piece Text(std::string text) { return Piece{false, std::move(text)}; }
+using Kind = platform::ConsoleText::Kind;
+const Piece kErase{Kind::kEraseLine, {}};
+const Piece kReturn{Kind::kReturn, {}};
+Piece Text(std::string text) { return Piece{Kind::kText, std::move(text)}; }
 
 // What a progress line and the messages around it become, fed to the
 // console in the writes given.
-TEST(ConsoleText, CutsTextAndTheEraseLineEscapeAtAnyWrite) {
+TEST(ConsoleText, CutsTextReturnsAndTheEraseLineEscapeAtAnyWrite) {
   struct Case {
     const char* what;
     std::vector<std::string> writes;
@@ -22,10 +24,11 @@ TEST(ConsoleText, CutsTextAndTheEraseLineEscapeAtAnyWrite) {
   };
   const std::vector<Case> cases = {
       {"plain text", {"CLI Lauf \xC3\x96\n"}, {Text("CLI Lauf \xC3\x96\n")}, ""},
+      {"a line ended before the next", {"a\r\nb"}, {Text("a"), kReturn, Text("\nb")}, ""},
       {"a progress line",
        {"\rConverting 12023lg.txt: 100 lines\x1b[K", "\rConverting 12023lg.txt: 200 lines\x1b[K"},
-       {Text("\rConverting 12023lg.txt: 100 lines"), kErase,
-        Text("\rConverting 12023lg.txt: 200 lines"), kErase},
+       {kReturn, Text("Converting 12023lg.txt: 100 lines"), kErase, kReturn,
+        Text("Converting 12023lg.txt: 200 lines"), kErase},
        ""},
       {"the escape cut by a write", {"a\x1b", "[", "Kb"}, {Text("a"), kErase, Text("b")}, ""},
       {"a character cut by a write",
