@@ -128,6 +128,11 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Full path of the running executable.
 std::string ExecutablePath();
 
+// Whether path lies inside the current user's folder for temporary files,
+// where Windows puts a program that is started from inside a zip without
+// unpacking it. Always false elsewhere, where no such habit exists.
+bool IsInTemporaryFolder(const std::string& path);
+
 // The absolute form of path, relative to the current folder.
 std::string AbsolutePath(const std::string& path);
 

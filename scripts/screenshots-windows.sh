@@ -6,8 +6,9 @@
 # The program runs in a portable folder of its own, in Wine's virtual
 # desktop (which draws the windows' frames as Windows does), on a virtual
 # screen, and is driven from the keyboard as a user would: Tab to Select,
-# the file dialog, every main log of a generated year ticked, Save; the
-# progress window is photographed during that run. Needs the mingw build
+# the file dialog, December of a generated year with both companions, Save;
+# the progress window is photographed during that run, showing the longest
+# names a run shows. Needs the mingw build
 # (build/mingw/app/wd2brevlo.exe) and ImageMagick.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,6 +39,18 @@ for month in $(seq 1 12); do
                m % 360, 20 + (m % 100) / 10
   }' > "$work/logs/${month}2023lg.txt"
 done
+# December's companions, line for line.
+awk -v indoor="$work/logs/122023indoorlog.txt" -v vantage="$work/logs/122023vantagelog.txt" 'BEGIN {
+  print "day month year hour minute temperature humidity" > indoor
+  print "day month year hour minute solarradiation uv dailyet soilmoist soiltemp" > vantage
+  for (d = 1; d <= 31; d++)
+    for (m = 0; m < 1440; m++) {
+      printf "%2d 12 2023 %2d %2d  %4.1f  %2d\n", d, int(m / 60), m % 60, 65 + (m % 40) / 10,
+             30 + m % 20 > indoor
+      printf "%2d 12 2023 %2d %2d  %4d  %3.1f %5.3f %4.1f  %4.1f\n", d, int(m / 60), m % 60,
+             m % 500, (m % 30) / 10, (m % 100) / 1000, 20 + (m % 50) / 10, 35 + (m % 60) / 10 > vantage
+    }
+}'
 
 session="$work/session.sh"
 cat > "$session" << 'SESSION'
@@ -64,12 +77,11 @@ sleep 3
 # The logs appear as C:\WDlogs, a station's folder rather than this
 # machine's temporary one.
 ln -sfn "$logs" "$WINEPREFIX/drive_c/WDlogs"
-xdotool type --delay 20 'C:\WDlogs\12023lg.txt'
+xdotool type --delay 20 'C:\WDlogs\122023lg.txt'
 key Return
 shoot "$main"
-# From Select: Save, the four unit groups, then the box for all files.
-key Tab Tab Tab Tab Tab Tab space
-key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+# From Select to Save.
+key Tab
 xdotool key space
 sleep 2
 shoot "$progress"

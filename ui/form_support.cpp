@@ -34,7 +34,12 @@ wxSize ArrangeControls(wxWindow& client, layout::Size designClient,
   for (std::size_t i = 0; i < placements.size(); ++i) {
     wxWindow* control = placements[i].control;
     control->InvalidateBestSize();
-    const wxSize best = control->GetBestSize();
+    wxSize best = control->GetBestSize();
+    if (!placements[i].roomFor.empty()) {
+      // The best size less the text is what the control adds around it.
+      const int around = best.x - control->GetTextExtent(control->GetLabel()).x;
+      best.x = std::max(best.x, control->GetTextExtent(placements[i].roomFor).x + around);
+    }
     layout::Item& item = items[i];
     item.design = placements[i].design;
     item.best = {best.x, best.y};

@@ -34,6 +34,7 @@ struct Placement {
   layout::Sizing sizing = layout::Sizing::kAtLeastDesign;
   wxWindow* captionFor = nullptr;  // set for a label that names this control
   wxWindow* insideOf = nullptr;    // the group box that frames it, listed before it
+  wxString roomFor = {};  // a label whose text changes: room for this text too, in its font
 };
 
 // Places the controls as layout::Arrange describes, scaled by the height of

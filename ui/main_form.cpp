@@ -58,6 +58,24 @@ class ReadOnlyEdit : public wxTextCtrl {
   bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
 };
 
+// What to say when the output folder is missing because the program runs
+// from a temporary folder, as when it is started from inside the zip it came
+// in; nothing otherwise.
+std::optional<std::string> UnpackAdvice(platform::FileSystem& files,
+                                        const std::string& convertedFolder) {
+  std::string folder = convertedFolder;
+  while (!folder.empty() && platform::IsPathSeparator(folder.back())) folder.pop_back();
+  if (folder.empty() || files.FolderExists(folder) ||
+      !platform::IsInTemporaryFolder(platform::ExecutablePath())) {
+    return std::nullopt;
+  }
+  return "The output folder \"" + folder +
+         "\" does not exist: the program runs from a temporary folder, where Windows puts a "
+         "program started from inside a zip.\n\nUnpack the zip first (right-click it and choose "
+         "Extract All), then start the program from the unpacked folder, where the Converted "
+         "folder lies beside it.";
+}
+
 }  // namespace
 
 std::unique_ptr<wxFileDialog> MakeOpenDialog(wxWindow& parent, const std::string& lastChosen) {
@@ -217,24 +235,28 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   converter.beforeFile = [&](const std::string& path, std::size_t, std::size_t) {
     const std::optional<SourceUnitSystem> detected = DetectSourceUnits(converter.Files(), path);
     if (!detected || *detected == s.WDunits) return;
-    unitHints.push_back(
-        platform::FileNameOf(path) + " looks like " +
-        rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, *detected)).utf8_string() +
-        " data, but WD units is " +
-        rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, s.WDunits)).utf8_string() + ".");
+    auto name = [&](SourceUnitSystem units) {
+      return rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, units)).utf8_string();
+    };
+    unitHints.push_back(platform::FileNameOf(path) + " looks like " + name(*detected) +
+                        " data, but WD units is " + name(s.WDunits) +
+                        ": its values were converted as " + name(s.WDunits) + " data.");
   };
   std::optional<std::string> failure;
   try {
     converter.RunConversion(*PleaseWaitForm);
   } catch (const std::exception& error) {
     failure = error.what();
+    if (!s.WDfilename.empty()) {
+      if (auto advice = UnpackAdvice(converter.Files(), s.ConvertedFolder)) failure = advice;
+    }
   }
   converter.beforeFile = nullptr;
 
   PleaseWaitForm->Hide();
   Enable();
   if (focused != nullptr && IsDescendant(focused)) focused->SetFocus();
-  const std::string problems = ProblemsReport(unitHints);
+  const std::string problems = RunReport(unitHints);
   if (failure) {
     dialogs_.showError(*this, problems.empty() ? *failure : *failure + "\n\n" + problems);
   } else if (!problems.empty()) {
@@ -242,13 +264,14 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   }
 }
 
-std::string TMainForm::ProblemsReport(const std::vector<std::string>& unitHints) const {
+std::string TMainForm::RunReport(const std::vector<std::string>& unitHints) const {
+  std::string report;
   const std::int32_t problems = converter.ProblemsLogged();
-  if (problems == 0) return {};
-  std::string report = std::to_string(problems) +
-                       (problems == 1 ? " problem was" : " problems were") +
-                       " written to the error log:\n" + converter.ErrorLogPath();
-  for (const std::string& hint : unitHints) report += "\n\n" + hint;
+  if (problems > 0) {
+    report = std::to_string(problems) + (problems == 1 ? " problem was" : " problems were") +
+             " written to the error log:\n" + converter.ErrorLogPath();
+  }
+  for (const std::string& hint : unitHints) report += (report.empty() ? "" : "\n\n") + hint;
   return report;
 }
 

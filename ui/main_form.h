@@ -93,9 +93,10 @@ class TMainForm : public wxFrame {
   // Runs one conversion with the choices shown. However the run ends, the
   // progress window is hidden and this window enabled again; then a failure
   // that ended the run is shown in the error message box. When the run
-  // wrote problems to the error log, one message box (the error box after a
-  // failure, else a warning) also gives their number, the error log's path
-  // and each main log whose pressure column belongs to the other WD units.
+  // wrote problems to the error log, or converted a main log whose pressure
+  // column belongs to the other WD units, one message box (the error box
+  // after a failure, else a warning) also gives the problems' number and the
+  // error log's path, and names each such main log.
   void btnSaveClick(wxCommandEvent& event);
   // Closes the window, which ends the program.
   void btnExitClick(wxCommandEvent& event);
@@ -104,8 +105,9 @@ class TMainForm : public wxFrame {
   void OnShow(wxShowEvent& event);
   void ArrangeControls();
   void RefreshUserLocale();
-  // What a run that wrote problems tells the user; empty after a clean run.
-  std::string ProblemsReport(const std::vector<std::string>& unitHints) const;
+  // What a run that wrote problems or met logs in the other WD units tells
+  // the user; empty after a clean run.
+  std::string RunReport(const std::vector<std::string>& unitHints) const;
 #ifdef __WXMSW__
   // The system announces changed locale settings with WM_SETTINGCHANGE.
   WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;

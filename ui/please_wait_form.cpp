@@ -1,11 +1,14 @@
 #include "ui/please_wait_form.h"
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include <memory>
 #include <vector>
 
 #include "ui/form_support.h"
@@ -17,10 +20,17 @@ using layout::Sizing;
 // Pixels at 96 dpi for a 13-pixel window font.
 constexpr layout::Size kDesignClient{362, 226};
 
+// The widest texts the changing labels show in a run: the names of a
+// December's logs (the vantage companion's the longest) and the longest
+// count. The window is made wide enough for them from the start, so that it
+// need not grow during a run; a longer name still makes it grow.
+constexpr const char* kWidestName = "122014vantagelog.txt";
+constexpr const char* kWidestCount = "-2147483648";
+
 #ifdef __WXGTK__
-// How long the first report after showing waits for the window's first
-// painting: a window manager under load may take a while to map it, but a
-// run must never hang on a window that is not drawn at all.
+// How long showing the window waits for its first painting: a window
+// manager under load may take a while to map it, but a run must never hang
+// on a window that is not drawn at all.
 constexpr int kFirstPaintWaitMs = 500;
 #endif
 
@@ -41,28 +51,52 @@ void DrawNow(wxWindow& window) {
   }
 }
 
+#ifdef __WXGTK__
+// Lets the toolkit place, size and paint the windows, and nothing else: no
+// user input and none of the program's own pending events are handled, so
+// that only the count reports let events run during a run.
+void YieldForDrawing() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  std::unique_ptr<wxEventLoopBase> temporary;
+  if (loop == nullptr) {
+    temporary.reset(wxTheApp->GetTraits()->CreateEventLoop());
+    loop = temporary.get();
+  }
+  loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+#endif
+
 }  // namespace
 
 TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
     : wxFrame(owner, wxID_ANY, ui::Text("Processing..."), wxDefaultPosition, wxDefaultSize, kStyle),
       owner_(owner) {
   SetFont(ui::DesignFont("Tahoma", 8));
-  auto* client = new wxPanel(this);
+  // Clipping the labels out of the panel's background keeps a label that
+  // is not repainted from being wiped by the panel's painting.
+  auto* client = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN);
   const wxFont heading = ui::DesignFont("Tahoma", 18);
   const wxFont body = ui::DesignFont("Tahoma", 12);
-  auto label = [&](const char* text, const wxFont& font) {
-    auto* l = new wxStaticText(client, wxID_ANY, wxEmptyString);
+  // A label whose text changes keeps the size the window gives it, so that
+  // a new text only repaints it in place.
+  auto label = [&](const char* text, const wxFont& font, long style = 0) {
+    auto* l =
+        new wxStaticText(client, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
     l->SetFont(font);
     l->SetLabelText(ui::Text(text));
     return l;
   };
   lbl1 = label("Processing, please wait", heading);
   lbl2 = label("Entries processed: ", body);
-  lblNum = label("0", body);
+  lblNum = label("0", body, wxST_NO_AUTORESIZE);
   lblFileNamelbl = label("Processing file: ", body);
-  lblFileName = label("        ", body);
-  lblindoor = label("        ", body);
-  lblvantage = label("        ", body);
+  lblFileName = label("        ", body, wxST_NO_AUTORESIZE);
+  lblindoor = label("        ", body, wxST_NO_AUTORESIZE);
+  lblvantage = label("        ", body, wxST_NO_AUTORESIZE);
+  // Toolkits that know the controls' sizes at creation (Windows) show the
+  // window laid out from its first frame; the others lay it out again once
+  // shown (see OnShow).
+  ArrangeLabels();
 
   Bind(wxEVT_SHOW, &TPleaseWaitForm::OnShow, this);
   client->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
@@ -78,38 +112,32 @@ TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
 }
 
 void TPleaseWaitForm::updatefilename(const std::string& filename) {
-  lblFileName->SetLabelText(ui::Text(filename));
+  SetText(*lblFileName, filename);
 }
 
 void TPleaseWaitForm::updateindoorfilename(const std::string& filename) {
-  lblindoor->SetLabelText(ui::Text(filename));
+  SetText(*lblindoor, filename);
 }
 
 void TPleaseWaitForm::updatevantagefilename(const std::string& filename) {
-  lblvantage->SetLabelText(ui::Text(filename));
+  SetText(*lblvantage, filename);
 }
 
-void TPleaseWaitForm::updatecount(std::int32_t num) {
-  lblNum->SetLabelText(ui::Text(std::to_string(num)));
+void TPleaseWaitForm::updatecount(std::int32_t num) { SetText(*lblNum, std::to_string(num)); }
+
+void TPleaseWaitForm::SetText(wxStaticText& label, const std::string& text) {
+  const wxString wanted = ui::Text(text);
+  if (label.GetLabelText() == wanted) return;
+  label.SetLabelText(wanted);
+  // A text wider than the room its label has makes the window grow.
+  label.InvalidateBestSize();
+  if (shownBefore_ && label.GetBestSize().x > label.GetSize().x) ArrangeLabels();
 }
 
 void TPleaseWaitForm::ProcessWindowEvents() {
   wxTheApp->Yield(true);
-#ifdef __WXGTK__
-  // GTK places, lays out and paints a window only when its frame clock says
-  // so, which processing the pending events once need not bring about: a
-  // window just shown could stay unpainted (black) for a whole run. So the
-  // first report after showing waits, briefly, for the window's first
-  // painting; from then on it is drawn below.
-  const wxLongLong start = wxGetLocalTimeMillis();
-  while (IsShown() && !painted_ && wxGetLocalTimeMillis() - start < kFirstPaintWaitMs) {
-    wxMilliSleep(1);
-    wxTheApp->Yield(true);
-  }
-#endif
-  // Draw both windows now: the progress window whole, the main window what
-  // is pending.
-  Refresh();
+  // Draw both windows now: in the progress window the labels whose text
+  // changed, in the main window what is pending.
   DrawNow(*this);
   if (owner_ != nullptr) DrawNow(*owner_);
 }
@@ -117,7 +145,24 @@ void TPleaseWaitForm::ProcessWindowEvents() {
 bool TPleaseWaitForm::Show(bool show) {
   wanted_ = show;
   painted_ = false;
-  return wxFrame::Show(show);
+  const bool changed = wxFrame::Show(show);
+  if (show) {
+#ifdef __WXGTK__
+    // GTK maps, lays out and paints a window only when its frame clock says
+    // so: a window just shown would stay unpainted (black, or showing what
+    // lay beneath it) until the first count report, or for a whole short
+    // run. So showing waits, briefly, for the window's first painting.
+    const wxLongLong start = wxGetLocalTimeMillis();
+    while (IsShown() && !painted_ && wxGetLocalTimeMillis() - start < kFirstPaintWaitMs) {
+      wxMilliSleep(1);
+      YieldForDrawing();
+    }
+#endif
+    // Windows paints a window just shown only when its messages next run:
+    // paint it now, before the run goes on.
+    DrawNow(*this);
+  }
+  return changed;
 }
 
 void TPleaseWaitForm::OnShow(wxShowEvent& event) {
@@ -135,18 +180,24 @@ void TPleaseWaitForm::OnShow(wxShowEvent& event) {
   shownBefore_ = true;
   // The controls' true sizes are known once the window is shown; the
   // position is set the first time only and kept afterwards.
+  ArrangeLabels();
+  if (owner_ != nullptr) ui::CentreOver(*this, *owner_);
+}
+
+void TPleaseWaitForm::ArrangeLabels() {
   const Sizing text = Sizing::kText;
+  const wxString name = ui::Text(kWidestName);
+  const wxString count = ui::Text(kWidestCount);
   SetClientSize(ui::ArrangeControls(*lbl1->GetParent(), kDesignClient,
                                     {
                                         {lbl1, {56, 40, 247, 29}, text},
                                         {lbl2, {56, 184, 134, 19}, text},
-                                        {lblNum, {222, 184, 9, 19}, text},
+                                        {lblNum, {222, 184, 9, 19}, text, {}, {}, count},
                                         {lblFileNamelbl, {56, 96, 112, 19}, text},
-                                        {lblFileName, {191, 96, 40, 19}, text},
-                                        {lblindoor, {191, 121, 40, 19}, text},
-                                        {lblvantage, {191, 146, 40, 19}, text},
+                                        {lblFileName, {191, 96, 40, 19}, text, {}, {}, name},
+                                        {lblindoor, {191, 121, 40, 19}, text, {}, {}, name},
+                                        {lblvantage, {191, 146, 40, 19}, text, {}, {}, name},
                                     }));
-  if (owner_ != nullptr) ui::CentreOver(*this, *owner_);
 }
 
 void TPleaseWaitForm::OnClose(wxCloseEvent& event) {

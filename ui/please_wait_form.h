@@ -22,19 +22,21 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   TPleaseWaitForm& operator=(const TPleaseWaitForm&) = delete;
 
   // Each sets one label's whole text, unchanged; nothing is drawn until the
-  // pending events run.
+  // pending events run. A text too wide for its label makes the window grow
+  // to hold it.
   void updatefilename(const std::string& filename) override;
   void updateindoorfilename(const std::string& filename) override;
   void updatevantagefilename(const std::string& filename) override;
   // Sets the count in plain decimal digits, with a minus sign when negative.
   void updatecount(std::int32_t num) override;
   // Lets the windows process their pending events once, then draws this
-  // window and the owner's pending changes before returning. The first call
-  // after showing waits up to half a second for the window to be painted.
+  // window's and the owner's pending changes before returning.
   void ProcessWindowEvents() override;
 
   // Shows or hides the window and remembers which was asked for last (see
-  // OnShow).
+  // OnShow). Showing returns once the window is painted (waiting up to half
+  // a second where the toolkit paints it later), so that no unpainted frame
+  // of it stays on the screen during a run.
   bool Show(bool show = true) override;
 
   // In the order the window creates them.
@@ -48,6 +50,10 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
 
  private:
   void OnShow(wxShowEvent& event);
+  void SetText(wxStaticText& label, const std::string& text);
+  // Places the labels by the layout rule, each changing label with room for
+  // the widest text of a run, and sizes the window to hold them.
+  void ArrangeLabels();
   void OnClose(wxCloseEvent& event);
 
   wxWindow* owner_;

@@ -220,4 +220,6 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
+bool IsInTemporaryFolder(const std::string&) { return false; }
+
 }  // namespace platform

@@ -219,4 +219,27 @@ std::string ExecutablePath() {
   }
 }
 
+bool IsInTemporaryFolder(const std::string& path) {
+  // Both in their long form: the temporary folder is often given in the
+  // short (8.3) form of its names.
+  auto longForm = [](const std::wstring& shortForm) {
+    std::wstring result(MAX_PATH, L'\0');
+    const DWORD length = GetLongPathNameW(shortForm.c_str(), result.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return shortForm;
+    result.resize(length);
+    return result;
+  };
+  std::wstring temporary(MAX_PATH + 1, L'\0');
+  const DWORD length = GetTempPathW(static_cast<DWORD>(temporary.size()), temporary.data());
+  if (length == 0 || length > temporary.size()) return false;
+  temporary.resize(length);
+  std::wstring folder = longForm(temporary);
+  if (folder.empty()) return false;
+  if (folder.back() != L'\\') folder += L'\\';
+  const std::wstring file = longForm(Utf8ToWide(path));
+  return file.size() > folder.size() &&
+         CompareStringOrdinal(file.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace platform

@@ -8,7 +8,9 @@
 #      and no message may follow.
 #   2. Select a companion log instead: Save must end in a message box, since
 #      the run wrote a problem to the error log.
-#   3. Enter in the WD file box closes the program (Exit is the default).
+#   3. Convert a US month with Metric chosen as the WD units: the run writes
+#      no problem, but a message box must say that the units look wrong.
+#   4. Enter in the WD file box closes the program (Exit is the default).
 # Usage: end_to_end.sh WD2BREVLO WD2BREVLO_CLI EXAMPLES_DIR
 # Exits 77 (skipped) where the tools are missing or no display server starts.
 # Every wait is bounded, so that a stuck window cannot hang the caller.
@@ -187,7 +189,21 @@ keys Return
 wait_for 10 "the message box to close" window_gone wd2brevlo
 echo "the companion's problem was announced"
 
-# --- 3. Enter in the WD file box: from Save back over Select to the box.
+# --- 3. a US month read as metric: no problem written, but a warning
+keys shift+Tab
+select_file "$work/examples/12023lg.txt"
+# From Select: over Save, the four groups and the box to the WD units, pick
+# Metric, back to Save.
+keys Tab Tab Tab Tab Tab Tab Tab Down space
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+wait_for 60 "the message box about the WD units" window_shown wd2brevlo
+[ "$(wc -l < "$work/program/Converted/errorlog.txt")" -eq 1 ] ||
+  fail "the run in the wrong units wrote problems"
+keys Return
+wait_for 10 "the message box to close" window_gone wd2brevlo
+echo "the wrong WD units were announced"
+
+# --- 4. Enter in the WD file box: from Save back over Select to the box.
 keys shift+Tab shift+Tab Return
 deadline=$((SECONDS + 20))
 while kill -0 "$program" 2> /dev/null; do

@@ -270,6 +270,7 @@ struct SaveCase {
   // The progress window's labels afterwards; no file: not checked.
   std::string file = {}, indoorName = {}, count = {};
   std::optional<std::string> countAtFirstEvents = {};  // none: events never ran during the run
+  bool unitWarning = false;  // the logs' units are not the chosen ones: a warning follows
 };
 
 TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
@@ -293,7 +294,8 @@ TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
        .wdUnits = 1,
        .outputs = {"Jan13log.txt"},
        .file = "12013lg.txt",
-       .count = "0"},
+       .count = "0",
+       .unitWarning = true},
       {.what = "every month of the folder",
        .logs = {{"12013lg.txt", 250}, {"22013lg.txt", 250}},
        .selected = "22013lg.txt",
@@ -308,6 +310,7 @@ TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
     SCOPED_TRACE(c.what);
     OpenWindow();
     Settle();
+    warnings.clear();
     folder.MakeFolder(c.what);
     auto path = [&](const std::string& name) {
       return folder / (std::string(c.what) + "/" + name);
@@ -346,7 +349,7 @@ TEST_F(MainWindow, SaveConvertsWithTheChoicesShownAndRestoresTheWindow) {
 
     ExpectIdle();
     EXPECT_TRUE(errors.empty());
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(warnings.size(), c.unitWarning ? 1u : 0u);
     const ConversionSettings& s = form->converter.settings;
     EXPECT_EQ(s.WDfilename, path(c.selected));
     EXPECT_EQ(std::vector<int>({static_cast<int>(s.WindUnit), static_cast<int>(s.PressUnit),
@@ -421,7 +424,7 @@ TEST_F(MainWindow, AFailedRunRestoresTheWindowsThenShowsTheMessage) {
   }
 }
 
-TEST_F(MainWindow, ARunThatWroteProblemsSaysHowManyAndWhereOnce) {
+TEST_F(MainWindow, ARunThatWroteProblemsOrMetOtherUnitsSaysSoOnce) {
   const std::string bad = MainLog(3) + "\r\n" + MainLog(2).substr(MainLog(0).size());
   folder.Write("logs/12013lg.txt", bad);
   folder.Write("logs/12013indoorlog.txt", IndoorLog(5));
@@ -439,6 +442,10 @@ TEST_F(MainWindow, ARunThatWroteProblemsSaysHowManyAndWhereOnce) {
     std::string message;              // empty: no message box
   };
   const std::string badLine = "12013lg.txt line 4: List index out of bounds (0)";
+  auto looksUs = [&](const std::string& log) {
+    return log + " looks like " + us + " data, but WD units is " + metric +
+           ": its values were converted as " + metric + " data.";
+  };
   const std::vector<Case> cases = {
       {"a companion selected",
        "12013indoorlog.txt",
@@ -457,9 +464,9 @@ TEST_F(MainWindow, ARunThatWroteProblemsSaysHowManyAndWhereOnce) {
        1,
        false,
        {badLine},
-       "1 problem was written to the error log:\n" + errorLog + "\n\n12013lg.txt looks like " + us +
-           " data, but WD units is " + metric + "."},
-      {"a clean month read as metric", "32013lg.txt", 1, false, {}, ""},
+       "1 problem was written to the error log:\n" + errorLog + "\n\n" + looksUs("12013lg.txt")},
+      {"a clean month read as metric", "32013lg.txt", 1, false, {}, looksUs("32013lg.txt")},
+      {"a clean month read as US", "32013lg.txt", 0, false, {}, ""},
       {"every month of the folder",
        "32013lg.txt",
        0,

@@ -86,8 +86,11 @@ TEST_F(ProgressWindow, NamesAreShownUnchangedAndBlankLinesKeepTheirPlace) {
   form->Show();
   Settle();
   const std::vector<wxStaticText*> lines = {form->lblFileName, form->lblindoor, form->lblvantage};
-  std::vector<wxPoint> places;
-  for (wxStaticText* line : lines) places.push_back(line->GetPosition());
+  auto places = [&] {
+    std::vector<wxPoint> at;
+    for (wxStaticText* line : lines) at.push_back(line->GetPosition());
+    return at;
+  };
 
   struct Case {
     void (TPleaseWaitForm::*update)(const std::string&);
@@ -102,11 +105,15 @@ TEST_F(ProgressWindow, NamesAreShownUnchangedAndBlankLinesKeepTheirPlace) {
       {&TPleaseWaitForm::updatefilename, form->lblFileName, "Température 12013lg.txt"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<wxPoint> before = places();
     (form->*c.update)(c.name);
     Settle();
     EXPECT_EQ(Utf8(c.label->GetLabelText()), c.name);
+    if (c.name.empty()) {
+      EXPECT_EQ(places(), before);
+    }
   }
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->GetPosition(), places[i]);
 }
 
 TEST_F(ProgressWindow, IsCentredOverTheMainWindowOnceAndKeepsItsPlace) {
@@ -124,14 +131,28 @@ TEST_F(ProgressWindow, IsCentredOverTheMainWindowOnceAndKeepsItsPlace) {
   EXPECT_EQ(form->GetScreenPosition(), wxPoint(rect.x + 40, rect.y + 30));
 }
 
-TEST_F(ProgressWindow, ALongNameIsCutAtTheWindowsEdge) {
+// The names and counts of a real run never make the window change its size;
+// a longer name makes it grow to show all of it.
+TEST_F(ProgressWindow, EveryTextFitsAndOnlyALongerNameMakesTheWindowGrow) {
   form->Show();
   Settle();
   const wxSize size = form->GetSize();
-  form->updatefilename(std::string(200, 'x') + "lg.txt");
+  form->updatefilename("122014lg.txt");
+  form->updateindoorfilename("122014indoorlog.txt");
+  form->updatevantagefilename("122014vantagelog.txt");
+  form->updatecount(44600);
   Settle();
   EXPECT_EQ(form->GetSize(), size);
-  EXPECT_GT(form->lblFileName->GetRect().GetRight(), form->GetClientSize().x);
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
+  form->updatecount(INT32_MIN);
+  Settle();
+  EXPECT_EQ(form->GetSize(), size);
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
+
+  form->updatevantagefilename("R&D M\xC3\xBCller 122014vantagelog.txt");
+  Settle();
+  EXPECT_GT(form->GetSize().x, size.x);
+  EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
 }
 
 // Reports a run to the progress window and, each time the window has had its
@@ -154,13 +175,20 @@ class Photographer : public ProgressSink {
   void ProcessWindowEvents() override {
     form_.ProcessWindowEvents();
     if (!firstWindow.IsOk()) firstWindow = CaptureScreen(form_.lbl1->GetParent()->GetScreenRect());
-    shots.push_back({count_, CaptureScreen(form_.lblNum->GetScreenRect())});
+    shots.push_back(
+        {count_, CaptureScreen(form_.lblNum->GetScreenRect()), CaptureScreen(NamesRect(form_))});
+  }
+
+  // The main log's and the indoor companion's names.
+  static wxRect NamesRect(const TPleaseWaitForm& form) {
+    return form.lblFileName->GetScreenRect().Union(form.lblindoor->GetScreenRect());
   }
 
   wxImage firstWindow;
   struct Shot {
     std::int32_t count;
     wxImage number;
+    wxImage names;
   };
   std::vector<Shot> shots;
 
@@ -175,6 +203,7 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   platform::MemoryFileSystem files;
   files.AddFolder("/Converted");
   files.AddFile("/logs/12013lg.txt", MainLog(1000));
+  files.AddFile("/logs/12013indoorlog.txt", IndoorLog(1000));
   Converter converter(files);
   converter.settings.ListSep = ",";
   converter.settings.DecimalSep = ".";
@@ -189,8 +218,13 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   converter.RunConversion(photographer);
   ASSERT_EQ(photographer.shots.size(), 10u);
 
-  // What the label looks like once the window has had all the time it wants
-  // to draw each count.
+  // What the labels look like once the window has had all the time it
+  // wants to draw each count; the names stay as they are during the run.
+  for (int i = 0; i < 20; ++i) {
+    Settle();
+    wxMilliSleep(10);
+  }
+  const wxImage names = CaptureScreen(Photographer::NamesRect(*form));
   std::map<std::int32_t, wxImage> settled;
   for (const Photographer::Shot& shot : photographer.shots) {
     form->updatecount(shot.count);
@@ -204,21 +238,22 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   owner->Enable();
 
   EXPECT_FALSE(IsFlat(photographer.firstWindow));
+  EXPECT_FALSE(IsFlat(names));
+  auto same = [](const wxImage& a, const wxImage& b) {
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+  };
   for (const Photographer::Shot& shot : photographer.shots) {
     SCOPED_TRACE(shot.count);
     EXPECT_FALSE(IsFlat(shot.number));
-    const wxImage& expected = settled[shot.count];
-    ASSERT_EQ(shot.number.GetSize(), expected.GetSize());
-#ifdef __WXMSW__
-    // Known gap, not understood yet: under Wine the screen read back right
-    // after a report does not always match the settled picture (at 144 dpi
-    // for most reports), so the Windows build checks only that the window
-    // and the count are drawn at all.
-    continue;
+#ifndef __WXMSW__
+    // Known gap, not understood yet: under Wine at 144 dpi the count read
+    // back right after a report does not always match the settled picture
+    // (at 96 dpi it does), so there the count is only checked to be drawn.
+    EXPECT_TRUE(same(shot.number, settled[shot.count]));
 #endif
-    EXPECT_TRUE(std::equal(shot.number.GetData(),
-                           shot.number.GetData() + expected.GetWidth() * expected.GetHeight() * 3,
-                           expected.GetData()));
+    // No name blinks out between two counts.
+    EXPECT_TRUE(same(shot.names, names));
   }
 }
 

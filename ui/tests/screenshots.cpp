@@ -55,9 +55,9 @@ int WriteScreenshots(const std::string& folder) {
 
   // What the progress window shows at the second count report of a run.
   TPleaseWaitForm& progress = *form->PleaseWaitForm;
-  progress.updatefilename("12023lg.txt");
-  progress.updateindoorfilename("12023indoorlog.txt");
-  progress.updatevantagefilename("12023vantagelog.txt");
+  progress.updatefilename("122023lg.txt");
+  progress.updateindoorfilename("122023indoorlog.txt");
+  progress.updatevantagefilename("122023vantagelog.txt");
   progress.updatecount(200);
   form->Disable();
   progress.Show();
