@@ -6,6 +6,9 @@
 #include <wx/stattext.h>
 
 #include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -174,6 +177,12 @@ class Photographer : public ProgressSink {
   }
   void ProcessWindowEvents() override {
     form_.ProcessWindowEvents();
+#ifdef __WXMSW__
+    // Under Wine a window paints into a surface of its own, which reaches
+    // the X screen that CaptureScreen reads only when the thread next waits
+    // or after a while: a zero wait hands it over now, handling no message.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+#endif
     if (!firstWindow.IsOk()) firstWindow = CaptureScreen(form_.lbl1->GetParent()->GetScreenRect());
     shots.push_back(
         {count_, CaptureScreen(form_.lblNum->GetScreenRect()), CaptureScreen(NamesRect(form_))});
