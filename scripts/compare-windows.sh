@@ -13,15 +13,17 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 linux_cli="$(realpath "${1:-$root/build/ci/cli/wd2brevlo-cli}")"
 windows_cli="$(realpath "${2:-$root/build/mingw/cli/wd2brevlo-cli.exe}")"
 # Wine as the tests run it, in the Windows build's prefix (created on
-# first use).
-wine=("$root/cmake/run-under-wine.sh" "$(dirname "$(dirname "$windows_cli")")/wineprefix")
+# first use), with one Wine server for all the runs (cmake/wine-server.sh).
+prefix="$(dirname "$(dirname "$windows_cli")")/wineprefix"
+wine=("$root/cmake/run-under-wine.sh" "$prefix")
 
 # Both builds see the same plain locale: "." and "," and English month
 # names on Linux, en-US under Wine.
 export LC_ALL=C.UTF-8
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap '"$root/cmake/wine-server.sh" stop "$prefix"; rm -rf "$work"' EXIT
+"$root/cmake/wine-server.sh" start "$prefix"
 cd "$work"
 # A folder name beyond ASCII: the Windows build must take its arguments and
 # paths as Unicode.
