@@ -5,6 +5,7 @@
 # build (MinGW-w64) of both programs with its tests under Wine (wxWidgets for
 # Windows built first, or taken from its cache), its output compared with
 # the Linux build's, and the Windows download (the zip) made and checked.
+# Then the Linux packages and the ARM builds (the last part below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,3 +35,27 @@ bash scripts/compare-windows.sh build/ci/cli/wd2brevlo-cli build/mingw/cli/wd2br
 echo "== the Windows download"
 (cd build/mingw && cpack)
 bash scripts/check-windows-zip.sh build/ci/cli/wd2brevlo-cli build/mingw/wd2brevlo-*-win64.zip
+
+# --- Linux packages and ARM builds ------------------------------------------
+# The Release build with warnings as errors, its tests and its packages; the
+# ARM builds with their tests under qemu-user, their output compared with
+# it, and their packages; then every package checked (lintian, installed
+# and removed, the portable archive unpacked and used).
+echo "== package build (Release, warnings as errors) and the Linux packages"
+cmake --preset package
+cmake --build --preset package
+ctest --preset package
+(cd build/package && cpack -G DEB && cpack -G TGZ)
+
+for preset in arm64 armhf; do
+  echo "== $preset build (tests under qemu-user)"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+  (cd "build/$preset" && cpack -G DEB)
+  bash scripts/compare-arm.sh build/package/cli/wd2brevlo-cli "build/$preset/cli/wd2brevlo-cli"
+done
+
+echo "== the Linux packages checked"
+bash scripts/check-linux-packages.sh build/package build/arm64/wd2brevlo-cli_*_arm64.deb \
+  build/armhf/wd2brevlo-cli_*_armhf.deb
