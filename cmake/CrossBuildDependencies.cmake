@@ -57,10 +57,23 @@ function(wd2brevlo_add_wine_prefix target prefix)
   add_custom_target(${target} ALL DEPENDS "${prefix}.stamp")
 endfunction()
 
-# The prefix of the tests that run without a display.
+# The prefix of the tests that run without a display, and one Wine server
+# kept running there for the whole test run (cmake/wine-server.sh says why):
+# the fixture WD2BREVLO_WINE_SERVER_FIXTURE, which every test program's
+# tests require (wd2brevlo_discover_tests).
 macro(wd2brevlo_prepare_wine_prefix)
   if(WD2BREVLO_WINEPREFIX)
     wd2brevlo_add_wine_prefix(wine_prefix "${WD2BREVLO_WINEPREFIX}")
+    set(WD2BREVLO_WINE_SERVER_FIXTURE wine_server)
+    foreach(_wd2brevlo_action start stop)
+      add_test(NAME wine_server_${_wd2brevlo_action}
+               COMMAND "${PROJECT_SOURCE_DIR}/cmake/wine-server.sh" ${_wd2brevlo_action}
+                       "${WD2BREVLO_WINEPREFIX}")
+    endforeach()
+    # Without a display, as the tests run (cmake/run-under-wine.sh).
+    set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine_server
+                         ENVIRONMENT "DISPLAY=")
+    set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_server)
   endif()
 endmacro()
 

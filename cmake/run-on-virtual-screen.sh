@@ -8,23 +8,25 @@
 # The screen's scaling is DPI dots per inch (96 is 100 %, 144 is 150 %),
 # which Wine's programs read from the prefix's registry when they start.
 # COMMAND runs Windows programs with "wine"; it may drive them with
-# xdotool on the same screen. Before the screen goes away, Wine is asked to
-# end in that prefix and waited for, so that no Wine process of this run
-# outlives its display. Runs that share a prefix must not overlap.
+# xdotool on the same screen. One Wine server serves all its programs
+# (cmake/wine-server.sh); before the screen goes away, it is ended with
+# every Wine process of this run and waited for, so that none outlives its
+# display. Runs that share a prefix must not overlap.
 set -eu
 WINEPREFIX="$1"
 dpi="$2"
 shift 2
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 export WD2BREVLO_WINE="$(command -v wine || command -v wine64)"
+export WD2BREVLO_WINE_SERVER="$(cd "$(dirname "$0")" && pwd)/wine-server.sh"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   dpi="$1"
   shift
+  "$WD2BREVLO_WINE_SERVER" start "$WINEPREFIX"
   "$WD2BREVLO_WINE" reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f \
     > /dev/null
   status=0
   "$@" || status=$?
-  wineserver -k 2> /dev/null || true
-  wineserver -w 2> /dev/null || true
+  "$WD2BREVLO_WINE_SERVER" stop "$WINEPREFIX"
   exit "$status"
 ' run-on-virtual-screen "$dpi" "$@"

@@ -51,8 +51,10 @@ grep -q $'\r$' "$top/README.txt" || fail "README.txt does not end its lines with
 # and by the Linux build.
 cp -r "$root/examples" "$folder/examples"
 "$linux_cli" --quiet --all --output "$work/linux" "$folder/examples/12023lg.txt"
+"$root/cmake/wine-server.sh" start "$(dirname "$zip")/wineprefix"
 (cd "$top" && "$root/cmake/run-under-wine.sh" "$(dirname "$zip")/wineprefix" \
   ./wd2brevlo-cli.exe --quiet --all "../examples/12023lg.txt") || fail "wd2brevlo-cli.exe failed"
+"$root/cmake/wine-server.sh" stop "$(dirname "$zip")/wineprefix"
 files=$(find "$work/linux" -type f | wc -l)
 if [ "$files" -lt 4 ]; then
   fail "the Linux build wrote only $files files"

@@ -21,6 +21,13 @@ packages=(
   # xdotool (above) finds and drives the windows there too.
   dpkg-dev fonts-wine unzip
   clang libclang-rt-14-dev
+  # The Linux packages and the ARM builds: lintian and man-db check the
+  # packages; Debian's cross compilers build for arm64 and armhf, qemu-user
+  # runs their tests, and the targets' C and C++ runtimes (foreign
+  # architectures, added below) let dpkg-shlibdeps compute the packages'
+  # dependencies.
+  lintian man-db crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
+  libc6:arm64 libstdc++6:arm64 libc6:armhf libstdc++6:armhf
   "$@"
 )
 
@@ -37,5 +44,9 @@ fi
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
+for architecture in arm64 armhf; do
+  dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+    $sudo dpkg --add-architecture "$architecture"
+done
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

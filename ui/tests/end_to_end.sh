@@ -11,7 +11,9 @@
 #   3. Convert a US month with Metric chosen as the WD units: the run writes
 #      no problem, but a message box must say that the units look wrong.
 #   4. Enter in the WD file box closes the program (Exit is the default).
-# Usage: end_to_end.sh WD2BREVLO WD2BREVLO_CLI EXAMPLES_DIR
+# Usage: end_to_end.sh WD2BREVLO WD2BREVLO_CLI EXAMPLES_DIR [--in-place]
+# The program runs from a copy in a folder of its own, or with --in-place
+# where it is (beside an empty folder Converted, as in an unpacked archive).
 # Exits 77 (skipped) where the tools are missing or no display server starts.
 # Every wait is bounded, so that a stuck window cannot hang the caller.
 set -euo pipefail
@@ -19,6 +21,7 @@ set -euo pipefail
 gui=$1
 cli=$2
 examples=$3
+in_place=${4:-}
 
 skip() {
   echo "SKIPPED: $*"
@@ -85,8 +88,16 @@ pids+=($!)
 wait_for 20 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 # --- the program in a folder of its own, beside its output folder
-mkdir -p "$work/program/Converted" "$work/logs" "$work/examples" "$work/reference"
-cp "$gui" "$work/program/wd2brevlo"
+mkdir -p "$work/logs" "$work/examples" "$work/reference"
+if [ "$in_place" = --in-place ]; then
+  program_dir=$(dirname "$gui")
+  program_file=$gui
+else
+  program_dir="$work/program"
+  mkdir -p "$program_dir/Converted"
+  program_file="$program_dir/wd2brevlo"
+  cp "$gui" "$program_file"
+fi
 cp "$examples"/*.txt "$work/examples/"
 # Three one-minute months of US data, long enough to watch the progress
 # window.
@@ -103,7 +114,7 @@ for month in 1 2 3; do
   }' > "$work/logs/${month}2023lg.txt"
 done
 
-"$work/program/wd2brevlo" > "$work/program.log" 2>&1 &
+"$program_file" > "$work/program.log" 2>&1 &
 pids+=($!)
 program=$!
 main_title="Weather Display to Brevlo converter"
@@ -166,12 +177,12 @@ wm_state=$(xprop -id "$progress" WM_STATE 2> /dev/null || true)
 wait_for 120 "the progress window to go" window_gone "Processing..."
 sleep 1
 window_gone wd2brevlo || fail "a message box followed a clean run"
-[ ! -e "$work/program/Converted/errorlog.txt" ] || fail "the clean run wrote problems"
+[ ! -e "$program_dir/Converted/errorlog.txt" ] || fail "the clean run wrote problems"
 
 "$cli" --quiet --all --source us --wind kmh --pressure in --temp f --rain in \
   --output "$work/reference" "$work/logs/12023lg.txt"
 [ -e "$work/reference/Mar23log.txt" ] || fail "the command line converted nothing"
-diff -r "$work/reference" "$work/program/Converted" ||
+diff -r "$work/reference" "$program_dir/Converted" ||
   fail "the window program's output differs from the command line's"
 echo "the months converted as the command line converts them"
 
@@ -183,7 +194,7 @@ select_file "$work/examples/12023indoorlog.txt"
 keys Tab Tab Tab Tab Tab Tab space
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
 wait_for 60 "the message box about the problems" window_shown wd2brevlo
-[ "$(wc -l < "$work/program/Converted/errorlog.txt")" -eq 1 ] ||
+[ "$(wc -l < "$program_dir/Converted/errorlog.txt")" -eq 1 ] ||
   fail "expected one line in the error log"
 keys Return
 wait_for 10 "the message box to close" window_gone wd2brevlo
