@@ -16,34 +16,9 @@
 
 #include "conversion/tests/test_support.h"
 #include "platform/testing/memory_file_system.h"
+#include "run_cli.h"
 
 namespace {
-
-struct CliResult {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs the command line with args (after the program's name), with a plain
-// locale's separators and month names (the C locale, or US English on
-// Windows), on files.
-CliResult RunCliWith(std::vector<std::string> args,
-                     platform::FileSystem& files = platform::RealFileSystem()) {
-#ifdef _WIN32
-  const char* const kPlainLocale = "en-US";
-#else
-  const char* const kPlainLocale = "C";
-#endif
-  args.insert(args.begin(), {"wd2brevlo-cli", "--locale", kPlainLocale});
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  CliResult result;
-  result.status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false, files);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
 
 // Months in memory, converted into /out.
 class CliOnMemory : public ::testing::Test {

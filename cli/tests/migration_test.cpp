@@ -17,32 +17,11 @@
 #include "cli/cli.h"
 #include "conversion/tests/test_support.h"
 #include "platform/testing/memory_file_system.h"
+#include "run_cli.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-  int status = -1;
-  std::string out, err;
-};
-
-CliResult RunCliWith(std::vector<std::string> args,
-                     platform::FileSystem& files = platform::RealFileSystem()) {
-#ifdef _WIN32
-  args.insert(args.begin(), {"wd2brevlo-cli", "--locale", "en-US"});
-#else
-  args.insert(args.begin(), {"wd2brevlo-cli", "--locale", "C"});
-#endif
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  CliResult result;
-  result.status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err, false, files);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
