@@ -35,7 +35,9 @@ c++ -std=c++20 -O2 -o generate_logs "$root/bench/generate_logs.cpp"
 
 tag=compare-arm
 reference=("$reference_cli")
-other=("${qemu[@]}" "$arm_cli")
+# One month after another: under qemu-user on this machine a program that
+# starts a thread hangs (aarch64) or crashes (arm), whatever the program.
+other=("${qemu[@]}" "$arm_cli" --jobs 1)
 # shellcheck source=compare-outputs.sh
 source "$root/scripts/compare-outputs.sh"
 
