@@ -208,7 +208,7 @@ select_file "$work/examples/12023lg.txt"
 keys Tab Tab Tab Tab Tab Tab Tab Down space
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
 wait_for 60 "the message box about the WD units" window_shown wd2brevlo
-[ "$(wc -l < "$work/program/Converted/errorlog.txt")" -eq 1 ] ||
+[ "$(wc -l < "$program_dir/Converted/errorlog.txt")" -eq 1 ] ||
   fail "the run in the wrong units wrote problems"
 keys Return
 wait_for 10 "the message box to close" window_gone wd2brevlo
