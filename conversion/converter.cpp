@@ -275,6 +275,7 @@ class FileConversion {
     std::optional<std::string> logFailure, extraFailure;
   };
   static constexpr std::size_t kFormedAhead = 32;
+  WriterMemo writerMemo_;
   std::vector<FormedLines> formed_ = std::vector<FormedLines>(kFormedAhead);
   std::size_t formedCount_ = 0;
   // With Converter::mergeExisting, the month's logs; with Converter::verify,
@@ -503,7 +504,7 @@ void FileConversion::ReadNextMainLine() {
     tooLong = error;
   }
   ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-  fields_.Split(line_);
+  fields_.SplitTaking(line_);
   if (numrecords_ % 100 == 0) {
     AppendFormedLines();
     sink_.updatebytesread(main_->BytesRead());
@@ -534,7 +535,7 @@ void FileConversion::DropLine(LineReader* companion, const std::string& path) {
 // Forms the lines of the reading in hand; they are appended with those
 // formed before it.
 void FileConversion::FormLines() {
-  const WriterContext context{files_, s_, r_, c_.userLocale};
+  const WriterContext context{files_, s_, r_, c_.userLocale, &writerMemo_};
   FormedLines& formed = formed_[formedCount_++];
   formed.line = numrecords_;
   formed.timestamp = timestamp_;
@@ -690,7 +691,7 @@ void FileConversion::StoreMainLine(const ConvertedValues& v) {
 void FileConversion::ConvertIndoorLine() {
   indoor_->ReadLine(line_);
   ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-  fields_.Split(line_);
+  fields_.SplitTaking(line_);
   const float intempvalue = ReadSingleField(fields_, 5, s_.DecimalSep);
   const std::int32_t inHumidity = ReadIntegerField(fields_, 6);
   const float insideTemp = NarrowToFloat(CompanionTemperature(intempvalue, s_));
@@ -703,7 +704,7 @@ void FileConversion::ConvertVantageLine() {
   const std::string& sep = s_.DecimalSep;
   vantage_->ReadLine(line_);
   ReplaceDecimalPointsInPlace(line_, s_.DecimalSepStr());
-  fields_.Split(line_);
+  fields_.SplitTaking(line_);
   // Each value is stored as soon as it is read: a failure keeps the ones
   // before it from this line and the rest from the line before.
   // Rounded into a 32-bit integer: a value beyond its range fails with the

@@ -37,8 +37,17 @@ bool IsFieldCharacter(char c) { return static_cast<unsigned char>(c) > 32; }
 }  // namespace
 
 void FieldList::Split(std::string_view line) {
-  fields_.clear();
   text_.assign(line);
+  SplitText();
+}
+
+void FieldList::SplitTaking(std::string& line) {
+  text_.swap(line);
+  SplitText();
+}
+
+void FieldList::SplitText() {
+  fields_.clear();
   // A NUL ends the line: the first one in it, or else the string's own
   // terminator at text[size]. It is neither a separator (1 to 32) nor part
   // of a field (above 32), so it stops every scan below.

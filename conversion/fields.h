@@ -22,6 +22,9 @@ class FieldList {
   // (or the end of the line), may hold blanks and loses its quotes, a doubled
   // quote inside standing for one; a NUL character ends the line.
   void Split(std::string_view line);
+  // The same, taking line's text rather than a copy of it; line is left
+  // with text of no meaning, ready to be read into again.
+  void SplitTaking(std::string& line);
 
   std::size_t size() const { return fields_.size(); }
   // The field at index; throws ConversionError "List index out of bounds (i)"
@@ -35,6 +38,8 @@ class FieldList {
 
  private:
   [[noreturn]] static void OutOfBounds(std::size_t index);
+  // Splits text_.
+  void SplitText();
 
   struct Field {
     std::size_t start, length;  // in text_

@@ -1,13 +1,14 @@
 #include "conversion/month_file.h"
 
+#include <cstring>
 #include <exception>
 #include <utility>
 
 namespace {
 
 // Large enough that the system calls cost little against forming the
-// lines, small enough that several months in flight stay small.
-constexpr std::size_t kBufferBytes = 256 * 1024;
+// lines, small enough to stay in the processor's cache between them.
+constexpr std::size_t kBufferBytes = 64 * 1024;
 
 }  // namespace
 
@@ -23,29 +24,42 @@ std::string MonthFile::PartialPath(const std::string& target) { return target + 
 void MonthFile::AppendLine(std::string_view bytes) {
   ++lines_;
   if (failure_) return;
-  if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
-  buffer_.append(bytes);
-  buffer_.append("\r\n");
-  if (buffer_.size() >= kBufferBytes) Flush();
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  if (bytes.size() + 2 > kBufferBytes - used_) {
+    Flush();
+    if (bytes.size() + 2 > kBufferBytes) {
+      // A line longer than the buffer goes out on its own.
+      WriteOut(std::string(bytes) + "\r\n");
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
 }
 
 void MonthFile::Flush() {
-  if (failure_ || buffer_.empty()) return;
+  if (used_ != 0) WriteOut({buffer_.get(), used_});
+  used_ = 0;
+}
+
+void MonthFile::WriteOut(std::string_view bytes) {
+  if (failure_) return;
   try {
     if (!file_) {
       file_ = files_.OpenNew(partial_);
       opened_ = true;
     }
-    file_->Write(buffer_);
+    file_->Write(bytes);
   } catch (const std::exception& error) {
     failure_ = error.what();
   }
-  buffer_.clear();
 }
 
 void MonthFile::Close() {
   Flush();
-  std::string().swap(buffer_);
+  buffer_.reset();
   if (!file_) return;
   try {
     file_->Close();
@@ -77,7 +91,8 @@ std::optional<std::string> MonthFile::Commit() {
 void MonthFile::Abandon() {
   done_ = true;
   file_.reset();
-  std::string().swap(buffer_);
+  buffer_.reset();
+  used_ = 0;
   if (opened_) files_.RemoveFile(partial_);
   opened_ = false;
 }

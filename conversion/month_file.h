@@ -5,6 +5,7 @@
 // month as before, and a month that is committed is complete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,13 +52,18 @@ class MonthFile {
   void Abandon();
 
  private:
+  // Writes what the buffer holds.
   void Flush();
+  // Writes bytes to the partial file, opening it first; keeps the first
+  // failure.
+  void WriteOut(std::string_view bytes);
 
   platform::FileSystem& files_;
   std::string target_;
   std::string partial_;
   std::unique_ptr<platform::OutputFile> file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // from the first line until closing
+  std::size_t used_ = 0;
   std::int32_t lines_ = 0;
   bool opened_ = false;  // the partial file is ours to remove
   bool done_ = false;    // committed or abandoned

@@ -1,6 +1,8 @@
 #include "conversion/writers.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -33,20 +35,124 @@ std::string GetExtraLogFileName(const Timestamp& thedate, const ConversionSettin
   return settings.ConvertedFolder + "ExtraLog" + digits + ".txt";
 }
 
+// The monthly log's lines, formed by turns into one of two buffers: each
+// field whose value changes from line to line has a slot, which tells where
+// in the buffer of the line before its text lies and from which value (its
+// bits) it was formed.
+struct LogLineMemo {
+  static constexpr std::size_t kBytes = 2048;
+  struct Slot {
+    std::uint32_t key = 0;
+    bool valid = false;
+    std::uint8_t length = 0;
+    std::uint16_t offset = 0;
+  };
+  std::array<Slot, 24> slots;
+  std::array<std::array<char, kBytes>, 2> buffers{};
+  std::size_t current = 0;  // the buffer of the line before
+
+  // Turns to the other buffer for the next line; returns it.
+  char* Next() {
+    current ^= 1;
+    return buffers[current].data();
+  }
+  const char* Before() const { return buffers[current ^ 1].data(); }
+  void Forget() { slots = {}; }
+};
+
+// The extra log's fields after the time stamp, and the values they were
+// formed from, compared by their bits: every value of the line but the time
+// stamp.
+struct ExtraLineMemo {
+  bool valid = false;
+  OneBasedArray<float, 4> soilTemp, soilMoisture;
+  OneBasedArray<float, 10> extraTemp;
+  OneBasedArray<std::int32_t, 10> extraHum;
+  OneBasedArray<float, 10> ExtraDP;
+  OneBasedArray<float, 2> leafTemp, leafWetness;
+  std::string rest;
+
+  template <typename T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+  bool Holds(const CurrentReading& r) const {
+    return valid && SameBits(soilTemp, r.soilTemp) && SameBits(soilMoisture, r.soilMoisture) &&
+           SameBits(extraTemp, r.extraTemp) && SameBits(extraHum, r.extraHum) &&
+           SameBits(ExtraDP, r.ExtraDP) && SameBits(leafTemp, r.leafTemp) &&
+           SameBits(leafWetness, r.leafWetness);
+  }
+  void Keep(const CurrentReading& r, std::string_view text) {
+    soilTemp = r.soilTemp;
+    soilMoisture = r.soilMoisture;
+    extraTemp = r.extraTemp;
+    extraHum = r.extraHum;
+    ExtraDP = r.ExtraDP;
+    leafTemp = r.leafTemp;
+    leafWetness = r.leafWetness;
+    rest.assign(text);
+    valid = true;
+  }
+};
+
+struct WriterMemo::State {
+  // What the texts below were formed with.
+  std::int32_t windDPlaces = -1, tempDPlaces = -1, pressDPlaces = -1, rainDPlaces = -1,
+               humDPlaces = -1, UVdecimals = -1;
+  std::string decimalSep, listSep;
+  LogLineMemo log;
+  ExtraLineMemo extra;
+
+  // The state for a line formed with context's settings: emptied first when
+  // they are not the ones the texts were formed with.
+  State& For(const WriterContext& context) {
+    const ConversionSettings& s = context.settings;
+    if (windDPlaces != s.windDPlaces || tempDPlaces != s.tempDPlaces ||
+        pressDPlaces != s.pressDPlaces || rainDPlaces != s.rainDPlaces ||
+        humDPlaces != s.humDPlaces || UVdecimals != s.UVdecimals ||
+        decimalSep != context.locale.decimalSeparator || listSep != s.ListSep) {
+      *this = State();
+      windDPlaces = s.windDPlaces;
+      tempDPlaces = s.tempDPlaces;
+      pressDPlaces = s.pressDPlaces;
+      rainDPlaces = s.rainDPlaces;
+      humDPlaces = s.humDPlaces;
+      UVdecimals = s.UVdecimals;
+      decimalSep = context.locale.decimalSeparator;
+      listSep = s.ListSep;
+    }
+    return *this;
+  }
+};
+
+WriterMemo::WriterMemo() : state_(std::make_unique<State>()) {}
+WriterMemo::~WriterMemo() = default;
+
 namespace {
+
+// The bits of a field's value, by which the memo knows it again.
+std::uint32_t Key(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t Key(std::int32_t value) { return std::bit_cast<std::uint32_t>(value); }
 
 // Writes fields in order, each followed by the list separator except the
 // last, into a buffer with room for every field at its longest (on the stack
 // for the usual separators).
 class FieldWriter {
  public:
-  FieldWriter(const WriterContext& context, std::size_t fields)
+  // With memo, the fields with a key are kept in it for the next line.
+  FieldWriter(const WriterContext& context, std::size_t fields, LogLineMemo* memo = nullptr)
       : sep_(context.settings.ListSep), format_(context.settings, context.locale) {
     const std::size_t field = std::max(format_.Room(), kMaxWholeLength) + sep_.size();
     const std::size_t room = TimestampTextRoom(sep_, context.locale) + sep_.size() + fields * field;
-    if (room <= sizeof stack_) {
+    if (memo && room <= LogLineMemo::kBytes) {
+      begin_ = memo->Next();
+      before_ = memo->Before();
+      slots_ = memo->slots.data();
+    } else if (room <= sizeof stack_) {
+      if (memo) memo->Forget();
       begin_ = stack_;
     } else {
+      if (memo) memo->Forget();
       heap_.resize(room);
       begin_ = heap_.data();
     }
@@ -65,6 +171,27 @@ class FieldWriter {
     char* const end = write(p_);
     p_ = Separator(end);
     return {start, static_cast<std::size_t>(end - start)};
+  }
+  // The same for a field formed from a value whose bits are key: with a
+  // memo, copied from the line before when it had the same key there.
+  template <typename Write>
+  std::string_view Field(std::uint32_t key, Write&& write) {
+    if (!slots_) return Field(write);
+    LogLineMemo::Slot& slot = slots_[next_++];
+    char* const start = p_;
+    if (slot.valid && slot.key == key) {
+      // Every field has room for more than 16 bytes, and so had the one of
+      // the line before: copied in one move.
+      std::memcpy(start, before_ + slot.offset, 16);
+      p_ = Separator(start + slot.length);
+    } else {
+      const std::string_view text = Field(write);
+      slot.key = key;
+      slot.valid = text.size() <= 16;
+      slot.length = static_cast<std::uint8_t>(text.size());
+    }
+    slot.offset = static_cast<std::uint16_t>(start - begin_);
+    return {start, slot.length};
   }
   template <typename Write>
   void Last(Write&& write) {
@@ -102,6 +229,12 @@ class FieldWriter {
     }
   }
 
+  // What is written so far, and what was written since an earlier size.
+  std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
+  std::string_view Since(std::size_t size) const {
+    return {begin_ + size, static_cast<std::size_t>(p_ - begin_) - size};
+  }
+
   void AppendTo(std::string& out) const { out.append(begin_, p_); }
 
  private:
@@ -115,6 +248,9 @@ class FieldWriter {
 
   const std::string& sep_;
   QuantityFormat format_;
+  LogLineMemo::Slot* slots_ = nullptr;  // with a memo
+  const char* before_ = nullptr;        // the line before, with a memo
+  std::size_t next_ = 0;
   char stack_[2048];
   std::string heap_;
   char* begin_;
@@ -124,9 +260,7 @@ class FieldWriter {
 // Runs build(writer) and appends what it wrote to out, also when a field
 // failed: the fields before it, each with its separator.
 template <typename Build>
-void WriteFields(std::string& out, const WriterContext& context, std::size_t fields,
-                 Build&& build) {
-  FieldWriter w(context, fields);
+void WriteFields(std::string& out, FieldWriter& w, Build&& build) {
   try {
     build(w);
   } catch (...) {
@@ -141,29 +275,33 @@ void WriteFields(std::string& out, const WriterContext& context, std::size_t fie
 void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterContext& context) {
   const CurrentReading& r = context.reading;
   const std::string& decimalSep = context.locale.decimalSeparator;
-  WriteFields(out, context, 25, [&](FieldWriter& w) {
+  FieldWriter w(context, 25, context.memo ? &context.memo->state().For(context).log : nullptr);
+  WriteFields(out, w, [&](FieldWriter& w) {
     const QuantityFormat& f = w.format();
     w.Timestamp(timestamp, context.locale);
-    w.Field([&](char* p) { return f.Temp(p, r.outsideTemp); });
-    w.Field([&](char* p) { return WriteWhole(p, r.humidity); });
-    w.Field([&](char* p) { return f.Temp(p, static_cast<float>(r.Dewpoint)); });
-    w.Field([&](char* p) { return f.Wind(p, r.speed); });
-    const std::string_view gust = w.Field([&](char* p) { return f.Wind(p, r.gust); });
-    const std::string_view bearing = w.Field([&](char* p) { return WriteWhole(p, r.Bearing); });
-    w.Field([&](char* p) { return f.Rain(p, r.RainRate); });
-    const std::string_view rainToday = w.Field([&](char* p) { return f.Rain(p, r.RainToday); });
-    w.Field([&](char* p) { return f.Press(p, r.slpress); });
-    w.Field([&](char* p) { return f.Rain(p, r.raintotal); });
-    w.Field([&](char* p) { return f.Temp(p, r.insideTemp); });
-    w.Field([&](char* p) { return WriteWhole(p, r.InHumidity); });
+    w.Field(Key(r.outsideTemp), [&](char* p) { return f.Temp(p, r.outsideTemp); });
+    w.Field(Key(r.humidity), [&](char* p) { return WriteWhole(p, r.humidity); });
+    const auto dewpoint = static_cast<float>(r.Dewpoint);
+    w.Field(Key(dewpoint), [&](char* p) { return f.Temp(p, dewpoint); });
+    w.Field(Key(r.speed), [&](char* p) { return f.Wind(p, r.speed); });
+    const std::string_view gust = w.Field(Key(r.gust), [&](char* p) { return f.Wind(p, r.gust); });
+    const std::string_view bearing =
+        w.Field(Key(r.Bearing), [&](char* p) { return WriteWhole(p, r.Bearing); });
+    w.Field(Key(r.RainRate), [&](char* p) { return f.Rain(p, r.RainRate); });
+    const std::string_view rainToday =
+        w.Field(Key(r.RainToday), [&](char* p) { return f.Rain(p, r.RainToday); });
+    w.Field(Key(r.slpress), [&](char* p) { return f.Press(p, r.slpress); });
+    w.Field(Key(r.raintotal), [&](char* p) { return f.Rain(p, r.raintotal); });
+    w.Field(Key(r.insideTemp), [&](char* p) { return f.Temp(p, r.insideTemp); });
+    w.Field(Key(r.InHumidity), [&](char* p) { return WriteWhole(p, r.InHumidity); });
     w.Again(gust);
-    w.Field([&](char* p) { return f.Temp(p, r.Chill); });
-    w.Field([&](char* p) { return f.Temp(p, r.HeatIndex); });
-    w.Field([&](char* p) { return f.UV(p, r.UVvalue); });
-    w.Field([&](char* p) { return WriteWhole(p, r.SolarRadvalue); });
-    w.Field([&](char* p) { return f.ET(p, r.ETvalue); });
+    w.Field(Key(r.Chill), [&](char* p) { return f.Temp(p, r.Chill); });
+    w.Field(Key(r.HeatIndex), [&](char* p) { return f.Temp(p, r.HeatIndex); });
+    w.Field(Key(r.UVvalue), [&](char* p) { return f.UV(p, r.UVvalue); });
+    w.Field(Key(r.SolarRadvalue), [&](char* p) { return WriteWhole(p, r.SolarRadvalue); });
+    w.Field(Key(r.ETvalue), [&](char* p) { return f.ET(p, r.ETvalue); });
     w.Field([&](char* p) { return f.ET(p, 0); });
-    w.Field([&](char* p) { return f.Temp(p, r.ApparentTemp); });
+    w.Field(Key(r.ApparentTemp), [&](char* p) { return f.Temp(p, r.ApparentTemp); });
     w.Field([&](char* p) {
       *p = '0';
       return p + 1;
@@ -178,10 +316,18 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
 void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
                         const WriterContext& context) {
   const CurrentReading& r = context.reading;
-  WriteFields(out, context, 42, [&](FieldWriter& w) {
+  ExtraLineMemo* const memo = context.memo ? &context.memo->state().For(context).extra : nullptr;
+  FieldWriter w(context, 42);
+  WriteFields(out, w, [&](FieldWriter& w) {
+    w.Timestamp(timestamp, context.locale);
+    if (memo && memo->Holds(r)) {
+      w.LastAgain(memo->rest);
+      return;
+    }
+    if (memo) memo->valid = false;  // until this line is formed whole
+    const std::size_t start = w.size();
     const QuantityFormat& f = w.format();
     const auto temp = [&](char* p, float value) { return f.Temp(p, value); };
-    w.Timestamp(timestamp, context.locale);
     w.Fields(r.extraTemp, temp);
     w.Fields(r.extraHum,
              [&](char* p, std::int32_t value) { return f.Hum(p, static_cast<float>(value)); });
@@ -195,6 +341,7 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
     w.Fields(r.leafTemp, temp);
     w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
     w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
+    if (memo) memo->Keep(r, w.Since(start));
   });
 }
 

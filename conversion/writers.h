@@ -2,6 +2,7 @@
 // writers that append one line to each.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +11,36 @@
 #include "conversion/settings.h"
 #include "platform/files.h"
 
+// What the writers keep from one line to the next of a file: the texts of
+// the fields they formed. Most values of a minute's reading are those of the
+// minute before (a rain total, an indoor temperature, every extra-sensor
+// column), and a field whose value is the one it had in the line before
+// is copied from it instead of formed again. It gives exactly the bytes that
+// forming gives; a change of the decimal places or the separators starts it
+// afresh.
+class WriterMemo {
+ public:
+  WriterMemo();
+  ~WriterMemo();
+  WriterMemo(const WriterMemo&) = delete;
+  WriterMemo& operator=(const WriterMemo&) = delete;
+
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
 // What a writer reads: the settings, the reading and the user's locale
-// values of the moment it runs.
+// values of the moment it runs; and, for lines formed one after another,
+// what it kept from the line before.
 struct WriterContext {
   platform::FileSystem& files;
   const ConversionSettings& settings;
   const CurrentReading& reading;
   const UserLocaleFormat& locale;
+  WriterMemo* memo = nullptr;
 };
 
 // ConvertedFolder, the month's short name, the year's last two digits and

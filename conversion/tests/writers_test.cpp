@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "test_support.h"
 
@@ -126,6 +128,67 @@ TEST(ExtraLogLine, AFieldThatCannotBeFormedEndsTheLineAfterTheSeparatorBefore) {
   // Two time-stamp columns and 34 fields, each followed by the separator.
   EXPECT_EQ(std::count(line.begin(), line.end(), ','), 36);
   EXPECT_EQ(line.back(), ',');
+}
+
+// Lines formed one after another with a memo read exactly as lines formed
+// each on its own: readings that repeat values of the line before, change
+// one of them, swap 0 for -0 or NaN for a number, fail in the middle of
+// the extra log, and settings that change between lines.
+TEST(LinesFormedInARow, ReadAsLinesFormedAlone) {
+  std::vector<CurrentReading> readings;
+  CurrentReading r = WorkedExampleReading();
+  r.soilTemp[1] = 6.0f;
+  r.soilMoisture[1] = 12.5f;
+  for (int i = 0; i < 6; ++i) readings.push_back(r);  // the same reading again and again
+  const auto changed = [&](auto change) {
+    change(r);
+    readings.push_back(r);
+    readings.push_back(r);
+  };
+  changed([](CurrentReading& c) { c.outsideTemp = 5.2500005f; });
+  changed([](CurrentReading& c) { c.RainToday = -0.0f; });
+  changed([](CurrentReading& c) { c.RainToday = 0.0f; });
+  changed([](CurrentReading& c) { c.slpress = std::numeric_limits<float>::quiet_NaN(); });
+  changed([](CurrentReading& c) { c.slpress = 1013.2f; });
+  changed([](CurrentReading& c) { c.Bearing = -225; });
+  changed([](CurrentReading& c) { c.soilTemp[1] = -0.0f; });
+  changed([](CurrentReading& c) { c.soilMoisture[1] = 1e30f; });  // the extra line fails
+  changed([](CurrentReading& c) { c.soilMoisture[1] = 12.5f; });
+  changed([](CurrentReading& c) { c.extraHum[3] = 80; });
+  changed([](CurrentReading& c) { c.leafWetness[2] = 2.5f; });
+  changed([](CurrentReading& c) { c.Dewpoint = 3.2000000001; });  // the same float
+
+  const auto form = [](const Setting& s, const CurrentReading& reading, WriterMemo* memo) {
+    const WriterContext context{platform::RealFileSystem(), s.settings, reading, s.locale, memo};
+    std::string log, extra;
+    const Timestamp t{2014, 1, 14, 9, 5};
+    const auto logFailure = FormLogLine(log, t, context);
+    const auto extraFailure = FormExtraLogLine(extra, t, context);
+    return log + "|" + extra + "|" + logFailure.value_or("") + "|" + extraFailure.value_or("");
+  };
+  // Each setting changes one thing of the one before.
+  std::vector<Setting> settings{SettingA()};
+  const auto then = [&](auto change) {
+    settings.push_back(settings.back());
+    change(settings.back());
+  };
+  then([](Setting& s) { s.settings.windDPlaces = 2; });
+  then([](Setting& s) { s.settings.tempDPlaces = 2; });
+  then([](Setting& s) { s.settings.pressDPlaces = 3; });
+  then([](Setting& s) { s.settings.rainDPlaces = 2; });
+  then([](Setting& s) { s.settings.humDPlaces = 1; });
+  then([](Setting& s) { s.settings.UVdecimals = 2; });
+  then([](Setting& s) { s.locale.decimalSeparator = ","; });
+  then([](Setting& s) { s.settings.ListSep = ";"; });
+  settings.push_back(SettingB());
+  WriterMemo memo;
+  for (const Setting& s : settings) {
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+      EXPECT_EQ(form(s, readings[i], &memo), form(s, readings[i], nullptr)) << "reading " << i;
+    }
+    // The next setting starts from the reading this one ended with.
+    std::reverse(readings.begin(), readings.end());
+  }
 }
 
 TEST(OutputFileNames, MonthNameAndYear) {
