@@ -54,11 +54,19 @@ class PosixOutputFile final : public OutputFile {
 
   void WriteLine(std::string_view text, std::string_view ending) override {
     if (text.empty() || ending.empty()) return OutputFile::WriteLine(text, ending);
+    // A line of the usual length goes out joined in one plain write, which
+    // costs the kernel less than gathering its two parts.
+    char joined[1024];
+    const bool join = text.size() + ending.size() <= sizeof joined;
+    if (join) {
+      std::memcpy(joined, text.data(), text.size());
+      std::memcpy(joined + text.size(), ending.data(), ending.size());
+    }
     iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
                       {const_cast<char*>(ending.data()), ending.size()}};
     ssize_t put;
     do {
-      put = ::writev(fd_, parts, 2);
+      put = join ? ::write(fd_, joined, text.size() + ending.size()) : ::writev(fd_, parts, 2);
     } while (put < 0 && errno == EINTR);
     if (put >= 0 && static_cast<std::size_t>(put) == text.size() + ending.size()) return;
     if (put < 0) {
