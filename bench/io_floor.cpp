@@ -114,7 +114,7 @@ void AppendLine(const std::string& path, const char* bytes, std::size_t size) {
 // written through a buffer, closed and renamed over the target.
 class WholeFile {
  public:
-  static constexpr std::size_t kBuffer = 256 * 1024;  // the converter's MonthFile buffer
+  static constexpr std::size_t kBuffer = 64 * 1024;  // the converter's MonthFile buffer
 
   explicit WholeFile(const std::string& path) : path_(path), partial_(path + ".part") {
     fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -9,8 +9,10 @@
 #   2. the per-line path (--close-each-line, the window's way: open, lock,
 #      write, close per line) against the per-line floor (io_floor);
 #   3. one month through the Windows build under Wine, with and without
-#      --close-each-line, against the Linux command line on the same month
-#      (when build/mingw holds wd2brevlo-cli.exe and Wine is there).
+#      --close-each-line, against the Linux command line on the same month,
+#      also less Wine's own start (the Windows build printing its version);
+#      and the year with --jobs 1 under Wine against Linux (when
+#      build/mingw holds wd2brevlo-cli.exe and Wine is there).
 # It also prints peak memory for one month and for the year.
 #
 # Environment:
@@ -21,12 +23,13 @@
 #              generated once and kept
 #   PAIRS      converter/floor pairs per measurement (default 5)
 #   PER_LINE_PAIRS  pairs of the per-line measurement, about 20 s each
-#              (default 3)
+#              (default 3; 0 leaves it out)
 #   UNITS      us or metric source logs (default us)
 #   CLI_OPTIONS  further options of the converter, for instance
 #              "--skip-bad-lines --report /tmp/report.csv" (default none)
 #   WINDOWS_CLI  the Windows command line (default
-#              build/mingw/cli/wd2brevlo-cli.exe); WINE_PAIRS runs (default 3)
+#              build/mingw/cli/wd2brevlo-cli.exe); WINE_PAIRS runs (default 3;
+#              0 leaves it out)
 #   CALLGRIND  1: also count instructions of one month under callgrind
 set -euo pipefail
 
@@ -158,9 +161,11 @@ compare "" "--buffered" "$PAIRS"
 summary+=("year, default jobs:        $cli_median s, $ratio x the buffered floor ($floor_median s)")
 year_rss=$peak_rss
 echo
-echo "2. The per-line path: --close-each-line against the per-line floor"
-compare "--close-each-line --jobs 1" "" "${PER_LINE_PAIRS:-3}"
-summary+=("year, --close-each-line:   $cli_median s, $ratio x the per-line floor ($floor_median s)")
+if [ "${PER_LINE_PAIRS:-3}" -gt 0 ]; then
+  echo "2. The per-line path: --close-each-line against the per-line floor"
+  compare "--close-each-line --jobs 1" "" "${PER_LINE_PAIRS:-3}"
+  summary+=("year, --close-each-line:   $cli_median s, $ratio x the per-line floor ($floor_median s)")
+fi
 
 read -r _ _ month_rss < <(convert "$month")
 month_lines=$(($(awk 'END {print NR}' "$month/72023lg.txt") - 1))
@@ -168,34 +173,54 @@ month_lines=$(($(awk 'END {print NR}' "$month/72023lg.txt") - 1))
 echo
 windows_cli="${WINDOWS_CLI:-$root/build/mingw/cli/wd2brevlo-cli.exe}"
 wine_program=$(command -v wine || command -v wine64 || true)
-if [ -f "$windows_cli" ] && [ -n "$wine_program" ]; then
-  echo "3. One month ($month_lines lines) through the Windows command line under Wine"
+if [ -f "$windows_cli" ] && [ -n "$wine_program" ] && [ "${WINE_PAIRS:-3}" -gt 0 ]; then
+  echo "3. One month ($month_lines lines) and the year through the Windows command line under Wine"
   export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}" WINEDEBUG=-all
-  wine_convert() {  # options...
+  wine_convert() {  # folder options...
+    local folder="$1"
+    shift
     rm -rf "$out/wine" && mkdir -p "$out/wine"
     # shellcheck disable=SC2086 # the options are words
     timed "$wine_program" "$windows_cli" --all --quiet $source_option "$@" \
-      --output "$(winepath -w "$out/wine" 2> /dev/null)" "$(winepath -w "$month" 2> /dev/null)"
+      --output "$(winepath -w "$out/wine" 2> /dev/null)" "$(winepath -w "$folder" 2> /dev/null)"
   }
-  wine_convert > /dev/null  # starts the Wine server and fills the prefix
-  linux_times=() whole_times=() per_line_times=()
-  printf '%-5s %10s %12s %16s\n' run linux_s wine_s wine_per_line_s
+  wine_convert "$month" > /dev/null  # starts the Wine server and fills the prefix
+  # Wine's own start, which every Windows program pays under Wine: the
+  # Windows command line printing its version.
+  wine_start() { timed "$wine_program" "$windows_cli" --version; }
+  ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+  linux_times=() whole_times=() per_line_times=() start_times=()
+  printf '%-5s %10s %12s %16s %14s\n' run linux_s wine_s wine_per_line_s wine_start_s
   for i in $(seq 1 "${WINE_PAIRS:-3}"); do
     read -r l _ _ < <(convert "$month" --jobs 1)
-    read -r w _ _ < <(wine_convert --jobs 1)
-    read -r p _ _ < <(wine_convert --jobs 1 --close-each-line)
-    printf '%-5s %10s %12s %16s\n' "$i" "$l" "$w" "$p"
-    linux_times+=("$l"); whole_times+=("$w"); per_line_times+=("$p")
+    read -r w _ _ < <(wine_convert "$month" --jobs 1)
+    read -r p _ _ < <(wine_convert "$month" --jobs 1 --close-each-line)
+    read -r s _ _ < <(wine_start)
+    printf '%-5s %10s %12s %16s %14s\n' "$i" "$l" "$w" "$p" "$s"
+    linux_times+=("$l"); whole_times+=("$w"); per_line_times+=("$p"); start_times+=("$s")
   done
   linux=$(printf '%s\n' "${linux_times[@]}" | median)
   whole=$(printf '%s\n' "${whole_times[@]}" | median)
   per_line=$(printf '%s\n' "${per_line_times[@]}" | median)
-  summary+=("month under Wine:          $whole s, $(awk -v w="$whole" -v l="$linux" \
-    'BEGIN {printf "%.2f", w / l}') x the Linux command line ($linux s)")
-  summary+=("month under Wine, per line: $per_line s, $(awk -v w="$per_line" -v l="$linux" \
-    'BEGIN {printf "%.2f", w / l}') x the Linux command line")
+  start=$(printf '%s\n' "${start_times[@]}" | median)
+  echo "The year with --jobs 1 under Wine against Linux"
+  linux_year=() wine_year=()
+  printf '%-5s %10s %12s\n' run linux_s wine_s
+  for i in $(seq 1 "${WINE_PAIRS:-3}"); do
+    read -r l _ _ < <(convert "$year" --jobs 1)
+    read -r w _ _ < <(wine_convert "$year" --jobs 1)
+    printf '%-5s %10s %12s\n' "$i" "$l" "$w"
+    linux_year+=("$l"); wine_year+=("$w")
+  done
+  linux_y=$(printf '%s\n' "${linux_year[@]}" | median)
+  wine_y=$(printf '%s\n' "${wine_year[@]}" | median)
+  summary+=("month under Wine:          $whole s, $(ratio_of "$whole" "$linux") x the Linux command line ($linux s)")
+  summary+=("  less Wine's own start ($start s, --version): $(awk -v w="$whole" -v s="$start" \
+    -v l="$linux" 'BEGIN {printf "%.2f", (w - s) / l}') x")
+  summary+=("month under Wine, per line: $per_line s, $(ratio_of "$per_line" "$linux") x the Linux command line")
+  summary+=("year under Wine, --jobs 1: $wine_y s, $(ratio_of "$wine_y" "$linux_y") x the Linux command line ($linux_y s)")
 else
-  echo "3. Skipped: no Windows command line at $windows_cli or no Wine"
+  echo "3. Skipped: no Windows command line at $windows_cli, no Wine, or WINE_PAIRS=0"
 fi
 
 echo

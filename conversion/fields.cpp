@@ -47,7 +47,11 @@ void FieldList::SplitTaking(std::string& line) {
 }
 
 void FieldList::SplitText() {
-  fields_.clear();
+  // Every field but the last takes two characters or more: itself and a
+  // separator, or its two quotes.
+  const std::size_t most = text_.size() / 2 + 1;
+  if (fields_.size() < most) fields_.resize(most);
+  Field* field = fields_.data();
   // A NUL ends the line: the first one in it, or else the string's own
   // terminator at text[size]. It is neither a separator (1 to 32) nor part
   // of a field (above 32), so it stops every scan below.
@@ -55,7 +59,7 @@ void FieldList::SplitText() {
   std::size_t i = 0;
   while (true) {
     while (IsSeparator(text[i])) ++i;
-    if (text[i] == '\0') return;
+    if (text[i] == '\0') break;
     const std::size_t start = i;
     if (text[i] == '"') {
       // Unquoted in place: the text moves left over the opening quote and
@@ -74,12 +78,13 @@ void FieldList::SplitText() {
         }
         text[out++] = text[i++];
       }
-      fields_.push_back({start, out - start});
+      *field++ = {start, out - start};
     } else {
       while (IsFieldCharacter(text[i])) ++i;
-      fields_.push_back({start, i - start});
+      *field++ = {start, i - start};
     }
   }
+  count_ = static_cast<std::size_t>(field - fields_.data());
 }
 
 void FieldList::OutOfBounds(std::size_t index) {
@@ -90,7 +95,7 @@ const std::string& FieldList::at(std::size_t index) const {
   const std::string_view field = view(index);
   // Sized once per line, so that a reference handed out stays valid until
   // the next Split.
-  if (items_.size() < fields_.size()) items_.resize(fields_.size());
+  if (items_.size() < count_) items_.resize(count_);
   items_[index].assign(field);
   return items_[index];
 }

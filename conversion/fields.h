@@ -26,13 +26,13 @@ class FieldList {
   // with text of no meaning, ready to be read into again.
   void SplitTaking(std::string& line);
 
-  std::size_t size() const { return fields_.size(); }
+  std::size_t size() const { return count_; }
   // The field at index; throws ConversionError "List index out of bounds (i)"
   // when the line has no such field.
   const std::string& at(std::size_t index) const;
   // The same as a view, valid until the next Split.
   std::string_view view(std::size_t index) const {
-    if (index >= fields_.size()) OutOfBounds(index);
+    if (index >= count_) OutOfBounds(index);
     return {text_.data() + fields_[index].start, fields_[index].length};
   }
 
@@ -48,6 +48,9 @@ class FieldList {
   // The line, with quoted fields unquoted in place: every field is a piece
   // of it.
   std::string text_;
+  // The first count_ are the line's; the vector only grows, to as many as
+  // a line of its length can hold.
   std::vector<Field> fields_;
+  std::size_t count_ = 0;
   mutable std::vector<std::string> items_;  // at()'s copies
 };

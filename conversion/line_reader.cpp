@@ -57,16 +57,17 @@ bool LineReader::Fill() {
   while (pos_ >= text_.size()) {
     if (exhausted_) return false;
     if (readFailure_) throw platform::FileError(*readFailure_);
-    text_.clear();
     pos_ = 0;
     if (started_ && encoding_ == platform::SourceEncoding::kUtf8) {
-      // UTF-8 needs no decoding: read straight into the text.
+      // UTF-8 needs no decoding: read straight into the text, over the
+      // chunk before (a full chunk is not filled with zeros first).
       text_.resize(kChunk);
       const std::size_t got = ReadChunk(text_.data(), text_);
       text_.resize(got);
       if (got == 0) exhausted_ = true;
       continue;
     }
+    text_.clear();
     const std::size_t old = raw_.size();
     raw_.resize(old + kChunk);
     const std::size_t got = ReadChunk(raw_.data() + old, raw_, old);
