@@ -64,41 +64,38 @@ struct LogLineMemo {
 // formed from, compared by their bits: every value of the line but the time
 // stamp.
 struct ExtraLineMemo {
+  struct Values {
+    OneBasedArray<float, 4> soilTemp, soilMoisture;
+    OneBasedArray<float, 10> extraTemp;
+    OneBasedArray<std::int32_t, 10> extraHum;
+    OneBasedArray<float, 10> ExtraDP;
+    OneBasedArray<float, 2> leafTemp, leafWetness;
+  };
+  static_assert(sizeof(Values) == 42 * 4, "compared byte for byte: no padding");
+  static Values Of(const CurrentReading& r) {
+    return {r.soilTemp, r.soilMoisture, r.extraTemp,  r.extraHum,
+            r.ExtraDP,  r.leafTemp,     r.leafWetness};
+  }
+
   bool valid = false;
-  OneBasedArray<float, 4> soilTemp, soilMoisture;
-  OneBasedArray<float, 10> extraTemp;
-  OneBasedArray<std::int32_t, 10> extraHum;
-  OneBasedArray<float, 10> ExtraDP;
-  OneBasedArray<float, 2> leafTemp, leafWetness;
+  Values values;
   std::string rest;
 
-  template <typename T>
-  static bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-  }
   bool Holds(const CurrentReading& r) const {
-    return valid && SameBits(soilTemp, r.soilTemp) && SameBits(soilMoisture, r.soilMoisture) &&
-           SameBits(extraTemp, r.extraTemp) && SameBits(extraHum, r.extraHum) &&
-           SameBits(ExtraDP, r.ExtraDP) && SameBits(leafTemp, r.leafTemp) &&
-           SameBits(leafWetness, r.leafWetness);
+    const Values now = Of(r);
+    return valid && std::memcmp(&values, &now, sizeof now) == 0;
   }
   void Keep(const CurrentReading& r, std::string_view text) {
-    soilTemp = r.soilTemp;
-    soilMoisture = r.soilMoisture;
-    extraTemp = r.extraTemp;
-    extraHum = r.extraHum;
-    ExtraDP = r.ExtraDP;
-    leafTemp = r.leafTemp;
-    leafWetness = r.leafWetness;
+    values = Of(r);
     rest.assign(text);
     valid = true;
   }
 };
 
 struct WriterMemo::State {
-  // What the texts below were formed with.
-  std::int32_t windDPlaces = -1, tempDPlaces = -1, pressDPlaces = -1, rainDPlaces = -1,
-               humDPlaces = -1, UVdecimals = -1;
+  // What the texts below were formed with: the decimal places of wind,
+  // temperature, pressure, rain, humidity and UV, and the separators.
+  std::array<std::int32_t, 6> places{-1, -1, -1, -1, -1, -1};
   std::string decimalSep, listSep;
   LogLineMemo log;
   ExtraLineMemo extra;
@@ -107,17 +104,11 @@ struct WriterMemo::State {
   // they are not the ones the texts were formed with.
   State& For(const WriterContext& context) {
     const ConversionSettings& s = context.settings;
-    if (windDPlaces != s.windDPlaces || tempDPlaces != s.tempDPlaces ||
-        pressDPlaces != s.pressDPlaces || rainDPlaces != s.rainDPlaces ||
-        humDPlaces != s.humDPlaces || UVdecimals != s.UVdecimals ||
-        decimalSep != context.locale.decimalSeparator || listSep != s.ListSep) {
+    const std::array<std::int32_t, 6> now{s.windDPlaces, s.tempDPlaces, s.pressDPlaces,
+                                          s.rainDPlaces, s.humDPlaces,  s.UVdecimals};
+    if (now != places || decimalSep != context.locale.decimalSeparator || listSep != s.ListSep) {
       *this = State();
-      windDPlaces = s.windDPlaces;
-      tempDPlaces = s.tempDPlaces;
-      pressDPlaces = s.pressDPlaces;
-      rainDPlaces = s.rainDPlaces;
-      humDPlaces = s.humDPlaces;
-      UVdecimals = s.UVdecimals;
+      places = now;
       decimalSep = context.locale.decimalSeparator;
       listSep = s.ListSep;
     }
