@@ -135,17 +135,17 @@ class FieldWriter {
       : sep_(context.settings.ListSep), format_(context.settings, context.locale) {
     const std::size_t field = std::max(format_.Room(), kMaxWholeLength) + sep_.size();
     const std::size_t room = TimestampTextRoom(sep_, context.locale) + sep_.size() + fields * field;
-    if (memo && room <= LogLineMemo::kBytes) {
+    static_assert(LogLineMemo::kBytes == sizeof stack_);
+    if (room > sizeof stack_) {
+      if (memo) memo->Forget();  // its buffers have no room either
+      heap_.resize(room);
+      begin_ = heap_.data();
+    } else if (memo) {
       begin_ = memo->Next();
       before_ = memo->Before();
       slots_ = memo->slots.data();
-    } else if (room <= sizeof stack_) {
-      if (memo) memo->Forget();
-      begin_ = stack_;
     } else {
-      if (memo) memo->Forget();
-      heap_.resize(room);
-      begin_ = heap_.data();
+      begin_ = stack_;
     }
     p_ = begin_;
   }
