@@ -15,49 +15,36 @@
 
 namespace {
 
-TEST(OrderedJobs, ReleasesInOrderAndStopsAtTheFirstFailure) {
-  for (const unsigned threads : {1u, 2u, 4u}) {
-    SCOPED_TRACE(threads);
-    std::vector<std::size_t> released;
-    std::atomic<int> started = 0;
-    OrderedJobs jobs;
-    jobs.count = 40;
-    jobs.threads = threads;
-    jobs.ahead = 3;
-    jobs.work = [&](std::size_t) { ++started; };
-    jobs.release = [&](std::size_t item) {
-      if (item == 20) throw std::runtime_error("ends here");
-      released.push_back(item);
-      return true;
-    };
-    EXPECT_THROW(RunOrderedJobs(jobs), std::runtime_error);
-    std::vector<std::size_t> expected(20);
-    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
-    EXPECT_EQ(released, expected);
-    // Never more than `ahead` past the last release.
-    EXPECT_LE(started.load(), 20 + 3);
-  }
-}
-
-TEST(OrderedJobs, AReleaseThatSaysStopEndsTheRunThere) {
-  for (const unsigned threads : {1u, 2u, 4u}) {
-    SCOPED_TRACE(threads);
-    std::vector<std::size_t> released;
-    std::atomic<int> started = 0;
-    OrderedJobs jobs;
-    jobs.count = 40;
-    jobs.threads = threads;
-    jobs.ahead = 3;
-    jobs.work = [&](std::size_t) { ++started; };
-    jobs.release = [&](std::size_t item) {
-      released.push_back(item);
-      return item != 20;
-    };
-    RunOrderedJobs(jobs);
-    std::vector<std::size_t> expected(21);
-    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
-    EXPECT_EQ(released, expected);
-    EXPECT_LE(started.load(), 20 + 3);
+// A release that throws ends the run with its exception, before the item
+// is counted as released; one that returns false ends it after the item.
+TEST(OrderedJobs, ReleasesInOrderAndStopsAtTheFirstFailureOrStop) {
+  for (const bool throws : {true, false}) {
+    for (const unsigned threads : {1u, 2u, 4u}) {
+      SCOPED_TRACE(std::string(throws ? "throws" : "says stop") + ", threads " +
+                   std::to_string(threads));
+      std::vector<std::size_t> released;
+      std::atomic<int> started = 0;
+      OrderedJobs jobs;
+      jobs.count = 40;
+      jobs.threads = threads;
+      jobs.ahead = 3;
+      jobs.work = [&](std::size_t) { ++started; };
+      jobs.release = [&](std::size_t item) {
+        if (item == 20 && throws) throw std::runtime_error("ends here");
+        released.push_back(item);
+        return item != 20;
+      };
+      if (throws) {
+        EXPECT_THROW(RunOrderedJobs(jobs), std::runtime_error);
+      } else {
+        RunOrderedJobs(jobs);
+      }
+      std::vector<std::size_t> expected(throws ? 20 : 21);
+      for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+      EXPECT_EQ(released, expected);
+      // Never more than `ahead` past the last release.
+      EXPECT_LE(started.load(), 20 + 3);
+    }
   }
 }
 
