@@ -38,6 +38,13 @@ class MonthConversion {
   FileSummary Release();
   // Whether a file of the month written whole could not be written.
   bool WriteFailed() const { return output_ && output_->WriteFailed(); }
+  // Whether Release got as far as committing the month's files.
+  bool Committed() const { return released_; }
+  // The kept error-log lines that Release has written.
+  std::size_t ProblemsWritten() const { return problems_.written(); }
+  // Before Convert: the first lines of the error log that an earlier
+  // conversion of this month already wrote are not written again.
+  void SkipProblemsWritten(std::size_t lines) { problems_.SkipWritten(lines); }
 
  private:
   // Starts the month: its files, the reading's values that only the

@@ -9,6 +9,8 @@ void MonthProblems::Add(const std::string& file, std::int32_t line, const std::s
 void MonthProblems::Add(std::string text) {
   if (deferred_) {
     kept_.push_back(std::move(text));
+  } else if (skip_ > 0) {
+    --skip_;
   } else {
     converter_.LogMessage(text);
   }

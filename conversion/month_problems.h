@@ -28,11 +28,17 @@ class MonthProblems {
 
   // The lines added.
   std::int32_t count() const { return count_; }
+  // The kept lines written so far.
+  std::size_t written() const { return written_; }
+  // The first lines that an earlier conversion of the same month already
+  // wrote to the error log: added and counted, but not written again.
+  void SkipWritten(std::size_t lines) { skip_ = lines; }
 
  private:
   Converter& converter_;
   bool deferred_;
   std::vector<std::string> kept_;
   std::size_t written_ = 0;  // kept lines already written
+  std::size_t skip_ = 0;     // lines still to add without writing them
   std::int32_t count_ = 0;
 };

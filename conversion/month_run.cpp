@@ -52,16 +52,21 @@ std::vector<std::size_t> SameFilesBefore(const std::vector<std::string>& paths,
   return before;
 }
 
-// A month that could not be finished while later months held room on the
-// disk with their partial files. A run of one month after another would have
-// met the disk without them, so the round of workers ends there, the later
-// months' partial files go, and the month is finished alone: converted
-// again when one of its files could not be written (month is empty), or
-// released again when its error-log lines could not be (month holds it).
-// The later months are then converted in a new round.
+// A month that could not be finished for lack of room that a run of one
+// month after another would have had: room held by the partial files of the
+// months converted ahead of their turn, or by the month's own partial files,
+// which a month converted ahead writes before its error-log lines where one
+// month after another writes them first. The round of workers ends there,
+// the partial files of the months not released go, and the month is
+// finished alone, as one month after another would meet the disk: converted
+// again when nothing of it was committed (month is empty; the error-log
+// lines its release wrote are not written again), or, once committed,
+// released on from the error-log line that could not be written (month
+// holds it). The later months are then converted in a new round.
 struct HeldBack {
   std::size_t index = 0;
   std::unique_ptr<MonthJob> month;
+  std::size_t problemsWritten = 0;
 };
 
 class ParallelRun {
@@ -147,17 +152,23 @@ bool ParallelRun::Release(Round& round, std::size_t i) {
   const std::size_t index = round.first + i;
   if (c_.beforeFile) c_.beforeFile(month->path, index + 1, paths_.size());
   if (month->failure) std::rethrow_exception(month->failure);
-  // Only months after this one can hold room that it lacked.
+  // Only the months after this one can hold room that its files lacked.
   const bool laterMonths = index + 1 < paths_.size();
   if (laterMonths && month->conversion->WriteFailed()) {
-    round.heldBack = HeldBack{index, nullptr};
+    round.heldBack = HeldBack{index, nullptr, 0};
     return false;
   }
   try {
     summaries_.push_back(month->conversion->Release());
   } catch (const ErrorLogError&) {
-    if (!laterMonths) throw;  // the disk is as a run of one month after another meets it
-    round.heldBack = HeldBack{index, std::move(month)};
+    MonthConversion& conversion = *month->conversion;
+    if (!conversion.Committed()) {
+      round.heldBack = HeldBack{index, nullptr, conversion.ProblemsWritten()};
+    } else if (laterMonths) {
+      round.heldBack = HeldBack{index, std::move(month), 0};
+    } else {
+      throw;  // the disk is as one month after another meets it
+    }
     return false;
   }
   if (c_.afterFile) c_.afterFile(summaries_.back());
@@ -173,7 +184,9 @@ void ParallelRun::FinishAlone(HeldBack& heldBack) {
     if (c_.fileSettings) c_.fileSettings(path, settings);
     CurrentReading reading;
     NullProgressSink sink;
-    summaries_.push_back(MonthConversion(c_, settings, reading, sink).Run(path));
+    MonthConversion conversion(c_, settings, reading, sink);
+    conversion.SkipProblemsWritten(heldBack.problemsWritten);
+    summaries_.push_back(conversion.Run(path));
   }
   if (c_.afterFile) c_.afterFile(summaries_.back());
 }

@@ -126,6 +126,13 @@ TEST(ParallelMonths, ShowWhatOneMonthAfterAnotherShows) {
       {"a monthly log that cannot be replaced",
        [](MemoryFileSystem& fs) { fs.replaceFails = {"/out/Apr13log.txt"}; }},
       {"a full disk", [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes(); }},
+      // Room that runs out in the middle of the year: later months' partial
+      // files may hold what an earlier month needs, which a run of one month
+      // after another would have had.
+      {"a disk with room for a few months",
+       [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes() + 60000; }},
+      {"a disk with room for most of the year",
+       [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes() + 250000; }},
       {"an earlier conversion in the output folder",
        [](MemoryFileSystem& fs) {
          fs.AddFile("/out/Jan13log.txt", "old\r\n");
