@@ -33,14 +33,6 @@ void ConvertVantageLine(const FieldList& fields, const ConversionSettings& s, Cu
   r.soilTemp[1] = NarrowToFloat(CompanionTemperature(soiltempvalue, s));
 }
 
-double CompanionTemperature(double value, const ConversionSettings& s) {
-  const bool sourceF = s.WDunits == SourceUnitSystem::US;
-  const bool outputF = s.TempUnit == TemperatureUnit::Fahrenheit;
-  if (sourceF && !outputF) return FtoC(NarrowToFloat(value));
-  if (!sourceF && outputF) return CtoF(NarrowToFloat(value));
-  return value;
-}
-
 float RainfallIn(float value, SourceUnitSystem source, RainfallUnit unit) {
   const bool sourceInches = source == SourceUnitSystem::US;
   const bool outputInches = unit == RainfallUnit::Inches;

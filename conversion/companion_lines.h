@@ -5,6 +5,7 @@
 
 #include "conversion/fields.h"
 #include "conversion/settings.h"
+#include "conversion/units.h"
 
 // The indoor log's line split into fields, into reading. Both values are
 // stored only once the whole line has been read. Throws ConversionError (or
@@ -20,7 +21,14 @@ void ConvertVantageLine(const FieldList& fields, const ConversionSettings& setti
 
 // A source temperature in the output unit, for the dew point and the
 // companions' temperatures: converted only when the two units differ.
-double CompanionTemperature(double value, const ConversionSettings& s);
+// Inline: it runs for three values of every line.
+inline double CompanionTemperature(double value, const ConversionSettings& s) {
+  const bool sourceF = s.WDunits == SourceUnitSystem::US;
+  const bool outputF = s.TempUnit == TemperatureUnit::Fahrenheit;
+  if (sourceF && !outputF) return FtoC(NarrowToFloat(value));
+  if (!sourceF && outputF) return CtoF(NarrowToFloat(value));
+  return value;
+}
 
 // A rain amount of the source (inches for US, millimetres for metric) in the
 // chosen unit, converted only when the two differ: evapotranspiration, which
