@@ -155,8 +155,6 @@ class Converter {
   std::int32_t ProblemsLogged() const { return problemsLogged_; }
 
  private:
-  std::vector<FileSummary> RunInParallel(const std::vector<std::string>& paths, ProgressSink& sink);
-
   platform::FileSystem& files_;
   std::int32_t problemsLogged_ = 0;
 };

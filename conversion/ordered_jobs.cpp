@@ -67,7 +67,7 @@ void RunOrderedJobs(const OrderedJobs& jobs) {
         }
         if (ready) break;
       }
-      jobs.release(item);
+      if (!jobs.release(item)) break;
       {
         const std::lock_guard lock(mutex);
         released = item + 1;

@@ -23,14 +23,16 @@ struct OrderedJobs {
   // The work of item i, on a worker thread; must not throw.
   std::function<void(std::size_t item)> work;
   // Releases item i on the calling thread, in order of i, once its work is
-  // done. When it throws, nothing more is started or released.
-  std::function<void(std::size_t item)> release;
+  // done. Returns whether to go on: after false, or when it throws, nothing
+  // more is started or released.
+  std::function<bool(std::size_t item)> release;
   // The number of items whose work is done, on the calling thread, whenever
   // it grows. Optional.
   std::function<void(std::size_t done)> progress;
 };
 
-// Runs the jobs and returns once every item is released, or passes on the
-// first exception of release after the workers have finished the work in
-// hand (items not started then are never started).
+// Runs the jobs and returns once every item is released or release has
+// returned false, or passes on the first exception of release; either way
+// after the workers have finished the work in hand (items not started then
+// are never started).
 void RunOrderedJobs(const OrderedJobs& jobs);

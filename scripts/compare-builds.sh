@@ -9,9 +9,12 @@
 #
 # DATA_DIR holds a generated year (bench/generate_logs --out DATA_DIR/year).
 # The cases: the year in several unit and separator settings, with --source
-# auto, --skip-bad-lines and --report; the damaged months of the tests with
-# and without --skip-bad-lines; a main log without a valid month in the
-# middle of an --all run; and, as root, a disk that fills up (a 1 MiB tmpfs).
+# auto, --skip-bad-lines and --report; the year with --verify, and into an
+# output folder that already holds months, with --merge, --replace and
+# without either; --close-each-line; the damaged months of the tests with
+# and without --skip-bad-lines; the migration fixtures of the tests; a main
+# log without a valid month in the middle of an --all run, and main logs
+# that are refused; and, as root, a disk that fills up (a 1 MiB tmpfs).
 # Prints one line per case and run; exits 1 when anything differs.
 set -euo pipefail
 
@@ -28,6 +31,8 @@ run() {  # cli result-folder options...
   local cli="$1" result="$2"
   shift 2
   rm -rf "$work/run" && mkdir -p "$work/run/out"
+  # What the output folder holds before the run, when a case sets it.
+  if [ -n "$prefill" ]; then cp -a "$prefill/." "$work/run/out/"; fi
   set +e
   (cd "$work/run" && "$cli" "$@" > "$work/run/stdout" 2> "$work/run/stderr")
   echo $? > "$work/run/status"
@@ -36,6 +41,7 @@ run() {  # cli result-folder options...
 }
 
 failures=0
+prefill=""
 compare_case() {  # name options...
   local name="$1"
   shift
@@ -64,6 +70,46 @@ for options in "${settings[@]}"; do
   compare_case "year $options" --all $options --output out "$year"
 done
 
+compare_case "year --verify" --all --source us --verify --report report.csv --output out "$year"
+compare_case "year --close-each-line" --all --source us --close-each-line --output out "$year"
+
+# An output folder that already holds the first half of the year, converted
+# in other units, and a monthly log cut short.
+mkdir -p "$work/half" "$work/existing"
+for month in 1 2 3 4 5 6; do cp "$year/${month}2023"*.txt "$work/half/"; done
+"$old_cli" --all --source us --wind kmh --output "$work/existing" "$work/half" > /dev/null
+head -c 20000 "$work/existing/Feb23log.txt" > "$work/existing/cut" &&
+  mv "$work/existing/cut" "$work/existing/Feb23log.txt"
+prefill="$work/existing"
+compare_case "year into existing months" --all --source us --output out "$year"
+compare_case "year --merge" --all --source us --wind kmh --merge --report report.csv \
+  --output out "$year"
+compare_case "year --merge --verify" --all --source us --wind kmh --merge --verify --output out \
+  "$year"
+compare_case "year --merge, other units" --all --source us --merge --output out "$year"
+compare_case "year --replace --verify" --all --source us --replace --verify --output out "$year"
+compare_case "year --merge --close-each-line" --all --source us --wind kmh --merge \
+  --close-each-line --output out "$year"
+prefill=""
+
+for fixture in "$root"/cli/tests/data/migration/*/; do
+  prefill="$fixture/existing"
+  for options in "" "--merge" "--merge --verify --report report.csv" "--replace --verify" \
+                 "--merge --list-sep ; --decimal-sep , --date-sep ."; do
+    # shellcheck disable=SC2086
+    compare_case "migration $(basename "$fixture") $options" --all $options --output out \
+      "$fixture/wd"
+  done
+  prefill=""
+done
+
+# Main logs that are refused before anything is converted.
+mkdir -p "$work/refused"
+cp "$year/12023lg.txt" "$work/refused/notalog.txt"
+compare_case "a main log without a month in its name" --output out "$work/refused/notalog.txt"
+compare_case "a main log that does not exist" --output out "$work/refused/12023lg.txt"
+compare_case "a folder without --all" --output out "$work/refused"
+
 for folder in "$root"/cli/tests/data/damaged/*/; do
   for skip in "" "--skip-bad-lines"; do
     # shellcheck disable=SC2086
@@ -89,19 +135,31 @@ if [ "$(id -u)" = 0 ] && mkdir -p "$work/disk" &&
     cp -a "$work/disk" "$result/disk"
     umount "$work/disk"
   }
-  # The old build reports every line that could not be written, the new one
-  # each month file once: only the new build's runs are compared.
-  full_disk_case "$new_cli" "$work/old" --jobs 1
-  for jobs in $JOBS; do
-    full_disk_case "$new_cli" "$work/new" --jobs "$jobs"
-    if diff -r "$work/old" "$work/new" > "$work/diff" 2>&1; then
-      echo "same       a full disk, new build --jobs 1 against --jobs $jobs" \
-        "(exit $(cat "$work/old/status"))"
+  # A build from before month files were written whole reports every line
+  # that could not be written, a later one each month file once: with
+  # OLD_FULL_DISK=no, only the new build's runs are compared.
+  for options in "" "--close-each-line"; do
+    if [ "${OLD_FULL_DISK:-yes}" = no ]; then
+      against="new build --jobs 1"
+      # shellcheck disable=SC2086
+      full_disk_case "$new_cli" "$work/old" --jobs 1 $options
     else
-      echo "DIFFERENT  a full disk, new build --jobs 1 against --jobs $jobs"
-      head -n 20 "$work/diff"
-      failures=$((failures + 1))
+      against="old build"
+      # shellcheck disable=SC2086
+      full_disk_case "$old_cli" "$work/old" $options
     fi
+    for jobs in $JOBS; do
+      # shellcheck disable=SC2086
+      full_disk_case "$new_cli" "$work/new" --jobs "$jobs" $options
+      if diff -r "$work/old" "$work/new" > "$work/diff" 2>&1; then
+        echo "same       a full disk $options, $against against --jobs $jobs" \
+          "(exit $(cat "$work/old/status"))"
+      else
+        echo "DIFFERENT  a full disk $options, $against against --jobs $jobs"
+        head -n 20 "$work/diff"
+        failures=$((failures + 1))
+      fi
+    done
   done
 else
   echo "skipped    a full disk (needs root to mount a tmpfs)"

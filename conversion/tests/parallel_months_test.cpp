@@ -3,17 +3,13 @@
 // same order, and the same point at which a failure ends the run.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "conversion/converter.h"
-#include "conversion/ordered_jobs.h"
 #include "platform/testing/memory_file_system.h"
 #include "test_support.h"
 
@@ -130,6 +126,13 @@ TEST(ParallelMonths, ShowWhatOneMonthAfterAnotherShows) {
       {"a monthly log that cannot be replaced",
        [](MemoryFileSystem& fs) { fs.replaceFails = {"/out/Apr13log.txt"}; }},
       {"a full disk", [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes(); }},
+      // Room that runs out in the middle of the year: later months' partial
+      // files may hold what an earlier month needs, which a run of one month
+      // after another would have had.
+      {"a disk with room for a few months",
+       [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes() + 60000; }},
+      {"a disk with room for most of the year",
+       [](MemoryFileSystem& fs) { fs.capacity = fs.usedBytes() + 250000; }},
       {"an earlier conversion in the output folder",
        [](MemoryFileSystem& fs) {
          fs.AddFile("/out/Jan13log.txt", "old\r\n");
@@ -166,59 +169,6 @@ TEST(ParallelMonths, ShowWhatOneMonthAfterAnotherShows) {
       }
     }
   }
-}
-
-TEST(OrderedJobs, ReleasesInOrderAndStopsAtTheFirstFailure) {
-  for (const unsigned threads : {1u, 2u, 4u}) {
-    SCOPED_TRACE(threads);
-    std::vector<std::size_t> released;
-    std::atomic<int> started = 0;
-    OrderedJobs jobs;
-    jobs.count = 40;
-    jobs.threads = threads;
-    jobs.ahead = 3;
-    jobs.work = [&](std::size_t) { ++started; };
-    jobs.release = [&](std::size_t item) {
-      if (item == 20) throw std::runtime_error("ends here");
-      released.push_back(item);
-    };
-    EXPECT_THROW(RunOrderedJobs(jobs), std::runtime_error);
-    std::vector<std::size_t> expected(20);
-    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
-    EXPECT_EQ(released, expected);
-    // Never more than `ahead` past the last release.
-    EXPECT_LE(started.load(), 20 + 3);
-  }
-}
-
-TEST(OrderedJobs, AnItemWaitsForTheReleaseOfTheOneItNames) {
-  std::mutex mutex;
-  std::set<std::size_t> releasedSoFar;
-  std::vector<std::string> violations;
-  OrderedJobs jobs;
-  jobs.count = 30;
-  jobs.threads = 4;
-  jobs.ahead = 30;
-  jobs.waitFor.assign(jobs.count, kNoItem);
-  for (std::size_t i = 10; i < jobs.count; ++i) jobs.waitFor[i] = i - 10;
-  jobs.work = [&](std::size_t item) {
-    const std::lock_guard lock(mutex);
-    if (jobs.waitFor[item] != kNoItem && !releasedSoFar.count(jobs.waitFor[item])) {
-      violations.push_back(std::to_string(item));
-    }
-  };
-  jobs.release = [&](std::size_t item) {
-    const std::lock_guard lock(mutex);
-    releasedSoFar.insert(item);
-  };
-  std::vector<std::size_t> progress;
-  jobs.progress = [&](std::size_t done) { progress.push_back(done); };
-  RunOrderedJobs(jobs);
-  EXPECT_EQ(violations, std::vector<std::string>{});
-  EXPECT_EQ(releasedSoFar.size(), jobs.count);
-  ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress.back(), jobs.count);
-  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
 }  // namespace

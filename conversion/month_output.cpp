@@ -1,0 +1,175 @@
+#include "conversion/month_output.h"
+
+#include <utility>
+
+#include "platform/text_encoding.h"
+
+MonthOutput::OutputLog::OutputLog(std::string logPath, LogKind kind, platform::FileSystem& files,
+                                  const LogSeparators& separators, const MonthPaths& paths,
+                                  OutputChoices choices)
+    : path(std::move(logPath)), name(platform::FileNameOf(path)) {
+  if (choices.verify) check.emplace(kind, separators, paths.year, paths.month);
+  if (choices.merge) merge.emplace(path, FieldsOf(kind), separators, paths.year, paths.month);
+  // A merged month is always written whole.
+  if (choices.lineWriting == LineWriting::WholeMonth || choices.merge) {
+    file = std::make_unique<MonthFile>(files, path);
+  }
+}
+
+MonthOutput::MonthOutput(platform::FileSystem& files, const MonthPaths& paths, bool withExtra,
+                         const ConversionSettings& settings, const UserLocaleFormat& locale,
+                         OutputChoices choices, MonthProblems& problems, FileSummary& summary)
+    : files_(files),
+      settings_(settings),
+      locale_(locale),
+      choices_(choices),
+      problems_(problems),
+      summary_(summary),
+      log_(paths.logfilename, LogKind::Monthly, files, LogSeparators::Of(settings, locale), paths,
+           choices) {
+  if (withExtra) {
+    extra_.emplace(paths.extralogfilename, LogKind::Extra, files,
+                   LogSeparators::Of(settings, locale), paths, choices);
+  }
+}
+
+bool MonthOutput::Begin() {
+  if (choices_.merge) return ReadExisting(log_) && (!extra_ || ReadExisting(*extra_));
+  if (!log_.file) {
+    if (files_.FileExists(log_.path)) files_.RemoveFile(log_.path);
+    if (extra_ && files_.FileExists(extra_->path)) files_.RemoveFile(extra_->path);
+  }
+  return true;
+}
+
+bool MonthOutput::ReadExisting(OutputLog& log) {
+  std::optional<MonthMerge::Unreadable> unreadable;
+  try {
+    unreadable = log.merge->ReadExisting(files_);
+  } catch (const platform::FileError& error) {
+    unreadable = MonthMerge::Unreadable{0, error.what()};
+  }
+  if (!unreadable) return true;
+  problems_.Add(log.name, unreadable->line,
+                "cannot be merged, " + unreadable->reason + "; the month is left as it was");
+  summary_.leftAsItWas = true;
+  return false;
+}
+
+void MonthOutput::Form(std::int32_t line, const Timestamp& timestamp,
+                       const CurrentReading& reading) {
+  const WriterContext context{files_, settings_, reading, locale_, &writerMemo_};
+  FormedLines& formed = formed_[formedCount_++];
+  formed.line = line;
+  formed.timestamp = timestamp;
+  formed.logFailure = FormLogLine(formed.log, timestamp, context);
+  if (extra_) formed.extraFailure = FormExtraLogLine(formed.extra, timestamp, context);
+  // Checked later against the values of now. A merge leaves out a line that
+  // could not be formed whole; a log rebuilt line by line holds its start.
+  if (log_.check && (!log_.merge || !formed.logFailure)) log_.check->Expect(timestamp, reading);
+  if (extra_ && extra_->check && (!extra_->merge || !formed.extraFailure)) {
+    extra_->check->Expect(timestamp, reading);
+  }
+  if (formedCount_ == formed_.size()) PutFormedLines();
+}
+
+void MonthOutput::PutFormedLines() {
+  const std::size_t count = formedCount_;
+  formedCount_ = 0;  // also when the error log fails and ends the run
+  for (std::size_t i = 0; i < count; ++i) {
+    FormedLines& formed = formed_[i];
+    if (auto failure = Put(log_, formed.log, formed.logFailure, formed.timestamp)) {
+      problems_.Add(log_.name, formed.line, *failure);
+    } else {
+      ++summary_.linesConverted;
+      if (!summary_.firstTimestamp) summary_.firstTimestamp = formed.timestamp;
+      summary_.lastTimestamp = formed.timestamp;
+      summary_.timestamps.Add(formed.timestamp, formed.line);
+    }
+    if (extra_) {
+      if (auto failure = Put(*extra_, formed.extra, formed.extraFailure, formed.timestamp)) {
+        problems_.Add(extra_->name, formed.line, *failure);
+      }
+    }
+  }
+}
+
+std::optional<std::string> MonthOutput::Put(OutputLog& log, std::string& line,
+                                            const std::optional<std::string>& formFailure,
+                                            const Timestamp& timestamp) {
+  if (!log.merge) {
+    if (log.file) return AppendFormedLine(*log.file, line, formFailure);
+    return AppendFormedLine(log.path, files_, line, formFailure);
+  }
+  if (formFailure) return formFailure;
+  log.merge->AddConverted(
+      timestamp, platform::IsAscii(line) ? std::move(line) : platform::EncodeForOutput(line));
+  return std::nullopt;
+}
+
+void MonthOutput::Finish() {
+  if (log_.merge) {
+    WriteMerged(log_);
+    summary_.existingLinesKept = log_.merge->existingKept();
+    summary_.linesAlreadyPresent = log_.merge->alreadyPresent();
+    if (extra_) WriteMerged(*extra_);
+  }
+  if (log_.file) log_.file->Close();
+  if (extra_ && extra_->file) extra_->file->Close();
+}
+
+void MonthOutput::WriteMerged(OutputLog& log) {
+  log.merge->Merge();
+  for (const LineOrigin& origin : log.merge->order()) log.file->AppendLine(log.merge->Line(origin));
+}
+
+bool MonthOutput::WriteFailed() const {
+  return (log_.file && log_.file->failed()) || (extra_ && extra_->file && extra_->file->failed());
+}
+
+void MonthOutput::Commit() {
+  if (CommitLog(log_)) {
+    // The month's lines are not in its monthly log.
+    summary_.linesConverted = 0;
+    summary_.firstTimestamp.reset();
+    summary_.lastTimestamp.reset();
+    summary_.timestamps = TimestampProfile();
+  }
+  if (extra_) CommitLog(*extra_);
+}
+
+bool MonthOutput::CommitLog(const OutputLog& log) {
+  if (!log.file) return false;
+  const std::int32_t lines = log.file->lines();
+  const std::optional<std::string> failure = log.file->Commit();
+  if (failure) {
+    problems_.Add(log.name + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                  " not written, the file is left as it was: " + *failure);
+  }
+  return failure.has_value();
+}
+
+void MonthOutput::Verify() {
+  if (log_.check) VerifyLog(log_);
+  if (extra_ && extra_->check) VerifyLog(*extra_);
+}
+
+void MonthOutput::VerifyLog(const OutputLog& log) {
+  if (!summary_.verification) summary_.verification.emplace();
+  std::optional<MonthVerification::Difference> difference;
+  try {
+    const std::string text =
+        files_.FileExists(log.path) ? platform::ReadWholeFile(files_, log.path) : "";
+    const MonthMerge* merge = log.merge ? &*log.merge : nullptr;
+    difference =
+        log.check->Check(text, merge ? merge->order() : log.check->ConvertedOrder(), merge);
+  } catch (const platform::FileError& error) {
+    difference = MonthVerification::Difference{0, error.what()};
+  }
+  if (!difference) return;
+  const std::string message = "verification: " + difference->what;
+  problems_.Add(log.name, difference->line, message);
+  if (summary_.verification->empty()) {
+    summary_.verification = log.name + " line " + std::to_string(difference->line) + ": " + message;
+  }
+}
