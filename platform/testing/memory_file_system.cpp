@@ -163,7 +163,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& given) {
   std::string wanted = folder;
   while (wanted.size() > 1 && IsPathSeparator(wanted.back())) wanted.pop_back();
   if (!wanted.empty() && !FolderExists(wanted)) {
-    throw FileError("Cannot list folder \"" + folder + "\". " + kNoSuchFile);
+    throw FileError(CannotListMessage(folder, kNoSuchFile));
   }
   std::vector<std::string> names;
   for (const auto& [path, bytes] : files_) {
