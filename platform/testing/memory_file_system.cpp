@@ -165,6 +165,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& given) {
   if (!wanted.empty() && !FolderExists(wanted)) {
     throw FileError(CannotListMessage(folder, kNoSuchFile));
   }
+  if (listFails.count(wanted)) throw FileError(CannotListMessage(folder, "Input/output error"));
   std::vector<std::string> names;
   for (const auto& [path, bytes] : files_) {
     if (FolderOf(path) == wanted) names.push_back(FileNameOf(path));
