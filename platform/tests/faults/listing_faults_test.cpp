@@ -39,8 +39,9 @@ bool FailNow() {
 }  // namespace
 
 #ifdef _WIN32
-// The program calls FindNextFileW through its import entry __imp_FindNextFileW;
-// the wrapped entry points to Fake, which calls the real entry until it fails.
+// The program calls FindNextFileW through its import entry
+// __imp_FindNextFileW; the wrapped entry points to FailingFindNextFileW,
+// which calls through the real entry until it fails.
 constexpr DWORD kFailure = ERROR_NETNAME_DELETED;
 extern "C" {
 extern decltype(&FindNextFileW) __real___imp_FindNextFileW;
