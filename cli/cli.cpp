@@ -192,6 +192,11 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
   } catch (const std::exception& e) {
     outcome.failure = current.empty() ? e.what() : current + ": " + e.what();
   }
+  // A run over a folder that holds no main log converted nothing: a failure.
+  if (o.all && outcome.summaries.empty() && !outcome.failure) {
+    outcome.failure =
+        "No main logs (*lg.txt) found in " + platform::FolderOf(converter.settings.WDfilename);
+  }
   progress.Finish();
   return outcome;
 }
@@ -203,13 +208,7 @@ void PrintSummary(const RunOutcome& outcome, const Options& o, const Converter& 
     problems += f.problems;
     if (!o.quiet) PrintFileSummary(out, f);
   }
-  if (!o.quiet) {
-    if (o.all && outcome.summaries.empty() && !outcome.failure) {
-      out << "No main logs (*lg.txt) found in " << platform::FolderOf(converter.settings.WDfilename)
-          << '\n';
-    }
-    out << "Output folder: " << converter.settings.ConvertedFolder << '\n';
-  }
+  if (!o.quiet) out << "Output folder: " << converter.settings.ConvertedFolder << '\n';
   if (problems > 0) {
     err << "wd2brevlo-cli: " << problems << (problems == 1 ? " problem was" : " problems were")
         << " written to " << converter.ErrorLogPath() << '\n';

@@ -141,6 +141,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, std::ostream&
   // option, and a path such as /data/12013lg.txt would be taken for one.
   app.allow_windows_style_options(false);
   AddOptions(app, o);
+  // The descriptions start in one column, set apart from the longest option
+  // ("--replace Excludes: --merge") by more than one blank.
+  app.get_formatter()->column_width(34);
   app.footer(
       "Exit status: 0 the run completed and wrote nothing to the error log; 3 the run completed "
       "but wrote problems to the error log; 1 a failure ended the run; 2 usage error.");

@@ -23,8 +23,14 @@ else()
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" WD2BREVLO_DEBIAN_ARCHITECTURE)
 endif()
 
+# The Debian package's Maintainer and Homepage fields. The project has no
+# published address or web site yet: the maintainer's address is one of the
+# domains kept for examples, which no mail reaches, and the Homepage field
+# is left out until a release names the real ones here (or with -D).
 set(WD2BREVLO_PACKAGE_MAINTAINER "wd2brevlo developers <wd2brevlo@example.org>"
     CACHE STRING "The Maintainer field of the Debian package")
+set(WD2BREVLO_PACKAGE_HOMEPAGE "" CACHE STRING
+    "The Homepage field of the Debian package (left out when empty)")
 
 # The Debian package: Debian's places, the manual page and the changelog
 # compressed as Debian's tools compress them (gzip -9n: no name, no time).
@@ -75,6 +81,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_DEBIAN_PACKAGE_VERSION "@PROJECT_VERSION@")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE @WD2BREVLO_DEBIAN_ARCHITECTURE@)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "@WD2BREVLO_PACKAGE_MAINTAINER@")
+  if(NOT "@WD2BREVLO_PACKAGE_HOMEPAGE@" STREQUAL "")
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "@WD2BREVLO_PACKAGE_HOMEPAGE@")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -3,7 +3,8 @@
 # linux-aarch64.cmake and linux-armhf.cmake after they set
 # WD2BREVLO_LINUX_TRIPLET and CMAKE_SYSTEM_PROCESSOR. Programs built here
 # run under qemu-user when a build or a test runs them, with the target's
-# libraries from Debian's cross packages.
+# libraries of its own architecture (libc6:arm64, libc6:armhf), as on the
+# ARM machine itself.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${WD2BREVLO_LINUX_TRIPLET}-gcc)
@@ -18,9 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Binfmt support may be missing (in a container it usually is): the tests
-# call qemu themselves, which finds the target's loader and libraries below
-# -L.
+# call qemu themselves. qemu is given no -L: the programs then start with the
+# loader and the libraries of the target's multiarch packages (/lib/ld-linux-*,
+# /lib/<triplet>/), one glibc build, as installed on an ARM machine. The cross
+# packages below /usr/<triplet> carry another build of glibc, whose loader
+# with the multiarch libc cannot start a thread.
 find_program(WD2BREVLO_QEMU NAMES ${WD2BREVLO_QEMU_NAME} ${WD2BREVLO_QEMU_NAME}-static)
 if(WD2BREVLO_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${WD2BREVLO_QEMU}" -L /usr/${WD2BREVLO_LINUX_TRIPLET})
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${WD2BREVLO_QEMU}")
 endif()

@@ -37,6 +37,10 @@ class FileError : public std::runtime_error {
 // Message of a failed open: Cannot open file "<path>". <reason>
 std::string CannotOpenMessage(const std::string& path, const std::string& reason);
 
+// Message of a folder that cannot be listed, or not to its end:
+// Cannot list folder "<folder>". <reason>
+std::string CannotListMessage(const std::string& folder, const std::string& reason);
+
 // A file opened read-only for sequential reading; other programs may read
 // and write it meanwhile. Closed by the destructor.
 class InputFile {
@@ -86,7 +90,8 @@ class FileSystem {
   virtual void CreateFolder(const std::string& path) = 0;
   // Names of the entries of folder (not of its sub-folders) that are not
   // folders themselves, in the order in which the system lists them.
-  // Throws FileError when the folder cannot be listed.
+  // Throws FileError with CannotListMessage when the folder cannot be
+  // listed, also when reading its entries fails part-way.
   virtual std::vector<std::string> ListFiles(const std::string& folder) = 0;
   // Opens a file for reading. Throws FileError with CannotOpenMessage.
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;

@@ -23,6 +23,10 @@ std::string CannotOpenMessage(const std::string& path, const std::string& reason
   return "Cannot open file \"" + path + "\". " + reason;
 }
 
+std::string CannotListMessage(const std::string& folder, const std::string& reason) {
+  return "Cannot list folder \"" + folder + "\". " + reason;
+}
+
 std::string CannotReplaceMessage(const std::string& to, const std::string& reason) {
   return "Cannot replace file \"" + to + "\". " + reason;
 }

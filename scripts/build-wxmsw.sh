@@ -6,6 +6,8 @@
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/wd2brevlo/wxmsw-<version>-<key>
 #
 # where <key> is made from scripts/wxmsw-options.txt (the build options).
+# scripts/wxmsw-unlinked.txt leaves out the libraries that the window program
+# does not link; it does not enter the key (the file says why).
 # The mingw preset finds it there (cmake/CrossBuildDependencies.cmake
 # computes the same folder). A folder that exists is complete: the build
 # installs into a temporary folder that is renamed only at the end, so a
@@ -26,6 +28,7 @@ wx_source_package=wxwidgets3.2
 wx_debian_version=3.2.2+dfsg-2
 wx_version=3.2.2
 options_file=scripts/wxmsw-options.txt
+unlinked_file=scripts/wxmsw-unlinked.txt
 triplet=x86_64-w64-mingw32
 jobs=${WD2BREVLO_BUILD_JOBS:-2}
 
@@ -110,7 +113,7 @@ options=()
 while IFS= read -r line; do
   case "$line" in "" | "#"*) continue ;; esac
   options+=("$line")
-done <"$options_file"
+done < <(cat "$options_file" "$unlinked_file")
 
 echo "build-wxmsw: building wxWidgets $wx_version for Windows with $jobs jobs (about a quarter of an hour)"
 start=$(date +%s)

@@ -11,12 +11,18 @@
 passed=0
 failed=0
 
-# compare NAME SOURCE_FOLDER "REFERENCE OPTIONS" "OTHER OPTIONS": converts
-# every main log of the folder with both builds and compares what they
-# wrote byte for byte.
+# compare NAME SOURCE_FOLDER "REFERENCE OPTIONS" "OTHER OPTIONS" [EXISTING]:
+# converts every main log of the folder with both builds and compares what
+# they wrote byte for byte. EXISTING, a folder, is copied into both output
+# folders first: the logs that a run with --merge merges into.
 compare() {
   local name="$1" source_folder="$2" reference_options="$3" other_options="$4"
+  local existing="${5:-}"
   local status=ok
+  if [ -n "$existing" ]; then
+    cp -r "$existing" "reference-$name"
+    cp -r "$existing" "other-$name"
+  fi
   # shellcheck disable=SC2086  # the options are words
   "${reference[@]}" --quiet --all $reference_options --output "reference-$name" \
     "$source_folder" || status=failed

@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" cli
 (cd "$root" && cmake --preset release > /dev/null &&
   cmake --build --preset release --target wd2brevlo-cli)
 "$root/build/release/cli/wd2brevlo-cli" --all --source us --output Converted "$@" "$root/examples"

@@ -135,6 +135,31 @@ TEST_F(CliOnMemory, ArgumentsThatNameNoMainLogAreRefused) {
   }
 }
 
+// A run over a folder fails when the folder cannot be listed to its end,
+// and when it holds no main log: nothing is converted either way.
+TEST_F(CliOnMemory, AFolderThatCannotBeListedOrHoldsNoMainLogFailsTheRun) {
+  files.AddFile("/wd/notes.txt", "x");
+  files.AddFile("/bad/12013lg.txt", kHeader + MainLine(1, 0, 0));
+  files.listFails.insert("/bad");
+  const struct {
+    std::string folder;
+    std::string err;
+  } cases[] = {
+      {"/wd", "wd2brevlo-cli: error: No main logs (*lg.txt) found in /wd\n"},
+      {"/bad", "wd2brevlo-cli: error: Cannot list folder \"/bad\". Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool quiet : {false, true}) {
+      const CliResult result = Run(quiet ? std::vector<std::string>{"--all", "--quiet", c.folder}
+                                         : std::vector<std::string>{"--all", c.folder});
+      EXPECT_EQ(result.status, kExitFailed) << c.folder;
+      EXPECT_EQ(result.err, c.err);
+      EXPECT_EQ(result.out, quiet ? "" : "Output folder: /out/\n");
+      EXPECT_EQ(files.ListFiles("/out"), std::vector<std::string>{});
+    }
+  }
+}
+
 #ifndef _WIN32
 namespace fs = std::filesystem;
 

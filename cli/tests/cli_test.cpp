@@ -337,4 +337,23 @@ TEST_F(Cli, VersionAndHelp) {
   EXPECT_EQ(r.out.find("->"), std::string::npos) << r.out;
 }
 
+// Every option's description starts in the column of the first one, after
+// at least two blanks, so that no option runs into its description.
+TEST_F(Cli, HelpSetsEveryDescriptionApartInOneColumn) {
+  const Result r = Run({"--help"});
+  ASSERT_EQ(r.status, kExitOk);
+  std::istringstream lines(r.out);
+  std::size_t column = 0;
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) continue;
+    ++options;
+    if (column == 0) column = line.find("Print this help message");
+    ASSERT_GT(line.size(), column) << line;
+    EXPECT_NE(line[column], ' ') << line;
+    EXPECT_EQ(line.substr(column - 2, 2), "  ") << line;
+  }
+  EXPECT_GE(options, 20) << r.out;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/files.h"
@@ -121,10 +122,20 @@ class PosixFileSystem final : public FileSystem {
     const std::string dirPath = folder.empty() ? std::string(".") : folder;
     DIR* dir = ::opendir(dirPath.c_str());
     if (dir == nullptr) {
-      throw FileError("Cannot list folder \"" + folder + "\". " + ErrorText(errno));
+      throw FileError(CannotListMessage(folder, ErrorText(errno)));
     }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, ::closedir);
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+      // readdir gives NULL at the end and when reading fails (an I/O error,
+      // a folder removed meanwhile); only a failure sets errno. A folder
+      // listed in part is not taken for the whole of it.
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        if (errno != 0) throw FileError(CannotListMessage(folder, ErrorText(errno)));
+        return names;
+      }
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       // Entries whose type is unknown, or that are links, are looked at
@@ -133,8 +144,6 @@ class PosixFileSystem final : public FileSystem {
       if (entry->d_type != DT_REG && FolderExists(dirPath + "/" + name)) continue;
       names.push_back(name);
     }
-    ::closedir(dir);
-    return names;
   }
 
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {

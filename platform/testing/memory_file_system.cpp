@@ -163,8 +163,9 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& given) {
   std::string wanted = folder;
   while (wanted.size() > 1 && IsPathSeparator(wanted.back())) wanted.pop_back();
   if (!wanted.empty() && !FolderExists(wanted)) {
-    throw FileError("Cannot list folder \"" + folder + "\". " + kNoSuchFile);
+    throw FileError(CannotListMessage(folder, kNoSuchFile));
   }
+  if (listFails.count(wanted)) throw FileError(CannotListMessage(folder, "Input/output error"));
   std::vector<std::string> names;
   for (const auto& [path, bytes] : files_) {
     if (FolderOf(path) == wanted) names.push_back(FileNameOf(path));

@@ -54,6 +54,9 @@ class MemoryFileSystem final : public FileSystem {
   // Replacing the file at this path fails ("Input/output error"); both
   // files stay as they were.
   std::set<std::string> replaceFails;
+  // Listing this folder (without a closing separator) fails part-way
+  // (CannotListMessage with "Input/output error").
+  std::set<std::string> listFails;
   // The bytes all files together may hold. A write that does not fit takes
   // what fits and fails with "Write error: No space left on device".
   std::optional<std::size_t> capacity;

@@ -122,7 +122,7 @@ class WindowsFileSystem final : public FileSystem {
       if (error == ERROR_FILE_NOT_FOUND && FolderExists(folder.empty() ? "." : folder)) {
         return names;
       }
-      throw FileError("Cannot list folder \"" + folder + "\". " + WindowsErrorText(error));
+      throw FileError(CannotListMessage(folder, WindowsErrorText(error)));
     }
     do {
       if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -132,7 +132,7 @@ class WindowsFileSystem final : public FileSystem {
     const DWORD error = GetLastError();
     FindClose(find);
     if (error != ERROR_NO_MORE_FILES) {
-      throw FileError("Cannot list folder \"" + folder + "\". " + WindowsErrorText(error));
+      throw FileError(CannotListMessage(folder, WindowsErrorText(error)));
     }
     return names;
   }
