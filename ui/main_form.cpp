@@ -95,11 +95,10 @@ std::string NamedLogs(const std::vector<std::string>& names) {
   return text;
 }
 
-// The hint for the main logs whose pressure column belongs to the unit
-// system looksLike while WD units is chosen; empty when there are none.
+// The hint for the main logs (one or more) whose pressure column belongs to
+// the unit system looksLike while WD units is chosen.
 std::string OtherUnitsHint(const std::vector<std::string>& logs, const std::string& looksLike,
                            const std::string& chosen) {
-  if (logs.empty()) return {};
   const bool one = logs.size() == 1;
   return NamedLogs(logs) + (one ? " looks like " : " look like ") + looksLike +
          " data, but WD units is " + chosen + ": " + (one ? "its" : "their") +
