@@ -171,6 +171,7 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
   // The file in hand, named when a failure in it ends the run.
   std::string current;
   converter.afterFile = [&](const FileSummary& summary) {
+    progress.EndFile(summary.linesRead, summary.endedAtLine == 0);
     outcome.summaries.push_back(summary);
     current.clear();
   };

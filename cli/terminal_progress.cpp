@@ -16,14 +16,17 @@ void TerminalProgress::Show() {
 }
 
 std::string TerminalProgress::MainLogText() const {
-  std::string text;
-  if (count_ > 0) text += "[" + std::to_string(position_) + "/" + std::to_string(count_) + "] ";
-  text += "Converting " + main_;
-  if (!indoor_.empty()) text += " + " + indoor_;
-  if (!vantage_.empty()) text += " + " + vantage_;
+  std::string position;
+  if (count_ > 0) position = "[" + std::to_string(position_) + "/" + std::to_string(count_) + "] ";
+  std::string text = main_;
+  if (!indoor_.empty()) text += " + indoor";
+  if (!vantage_.empty()) text += " + vantage";
   text += ": " + std::to_string(lines_) + " lines";
   if (size_ > 0) {
     text += ", " + std::to_string(std::min<std::uint64_t>(bytesRead_, size_) * 100 / size_) + "%";
   }
-  return text;
+  constexpr std::size_t kColumns = 79;
+  const std::string verb = "Converting ";
+  return position.size() + verb.size() + text.size() <= kColumns ? position + verb + text
+                                                                 : position + text;
 }

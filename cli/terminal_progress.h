@@ -44,6 +44,14 @@ class TerminalProgress final : public ProgressSink {
     lines_ = num;
     Show();
   }
+  // A main log is done, after linesRead lines: the line ends at that true
+  // count, and at 100 % when the log was read to its end.
+  void EndFile(std::int32_t linesRead, bool readToEnd) {
+    if (parallel_) return;
+    lines_ = linesRead;
+    if (readToEnd) bytesRead_ = size_;
+    Show();
+  }
   void updatemonthsdone(std::size_t done, std::size_t count) override {
     parallel_ = true;
     position_ = done;
@@ -58,6 +66,8 @@ class TerminalProgress final : public ProgressSink {
 
  private:
   void Show();
+  // Within 79 columns, so that a console of 80 never wraps it: the
+  // companions, whose names repeat the main log's month, by their kind.
   std::string MainLogText() const;
 
   std::ostream& err_;

@@ -15,6 +15,7 @@
 #include <wx/msw/wrapwin.h>
 #endif
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -58,22 +59,51 @@ class ReadOnlyEdit : public wxTextCtrl {
   bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
 };
 
+std::string WithoutClosingSeparator(std::string folder) {
+  while (!folder.empty() && platform::IsPathSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
 // What to say when the output folder is missing because the program runs
 // from a temporary folder, as when it is started from inside the zip it came
 // in; nothing otherwise.
 std::optional<std::string> UnpackAdvice(platform::FileSystem& files,
-                                        const std::string& convertedFolder) {
-  std::string folder = convertedFolder;
-  while (!folder.empty() && platform::IsPathSeparator(folder.back())) folder.pop_back();
-  if (folder.empty() || files.FolderExists(folder) ||
-      !platform::IsInTemporaryFolder(platform::ExecutablePath())) {
-    return std::nullopt;
-  }
+                                        const std::string& convertedFolder, bool temporary) {
+  const std::string folder = WithoutClosingSeparator(convertedFolder);
+  if (folder.empty() || files.FolderExists(folder) || !temporary) return std::nullopt;
   return "The output folder \"" + folder +
          "\" does not exist: the program runs from a temporary folder, where Windows puts a "
          "program started from inside a zip.\n\nUnpack the zip first (right-click it and choose "
          "Extract All), then start the program from the unpacked folder, where the Converted "
          "folder lies beside it.";
+}
+
+// The main logs named in a message: at most kLogsNamed of them, then how
+// many more, so that a message about a whole archive still fits the screen.
+constexpr std::size_t kLogsNamed = 3;
+
+std::string NamedLogs(const std::vector<std::string>& names) {
+  const std::size_t named = std::min(names.size(), kLogsNamed);
+  std::string text;
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) text += (i + 1 == named && named == names.size()) ? " and " : ", ";
+    text += names[i];
+  }
+  if (const std::size_t more = names.size() - named; more > 0) {
+    text += " and " + std::to_string(more) + (more == 1 ? " more main log" : " more main logs");
+  }
+  return text;
+}
+
+// The hint for the main logs (one or more) whose pressure column belongs to
+// the unit system looksLike while WD units is chosen.
+std::string OtherUnitsHint(const std::vector<std::string>& logs, const std::string& looksLike,
+                           const std::string& chosen) {
+  const bool one = logs.size() == 1;
+  return NamedLogs(logs) + (one ? " looks like " : " look like ") + looksLike +
+         " data, but WD units is " + chosen + ": " + (one ? "its" : "their") +
+         " values were converted as " + chosen + " data. Choose " + looksLike +
+         " under WD units and convert " + (one ? "it" : "them") + " again.";
 }
 
 }  // namespace
@@ -90,9 +120,15 @@ std::unique_ptr<wxFileDialog> MakeOpenDialog(wxWindow& parent, const std::string
 }
 
 MainFormDialogs StandardDialogs() {
+  // The message's first paragraph is its heading, which the toolkit sets
+  // apart (in bold, or as a task dialog's main instruction) from the rest.
   auto messageBox = [](long icon) {
     return [icon](wxWindow& parent, const std::string& message) {
-      wxMessageBox(ui::Text(message), wxTheApp->GetAppName(), wxOK | icon, &parent);
+      const std::size_t end = message.find("\n\n");
+      wxMessageDialog box(&parent, ui::Text(message.substr(0, end)), wxTheApp->GetAppName(),
+                          wxOK | wxCENTRE | icon);
+      if (end != std::string::npos) box.SetExtendedMessage(ui::Text(message.substr(end + 2)));
+      box.ShowModal();
     };
   };
   return MainFormDialogs{
@@ -108,6 +144,9 @@ TMainForm::TMainForm(MainFormDialogs dialogs)
     : wxFrame(nullptr, wxID_ANY, ui::Text("Weather Display to Brevlo converter"), wxDefaultPosition,
               wxDefaultSize, kStyle),
       dialogs_(std::move(dialogs)) {
+  runsFromTemporaryFolder = [] {
+    return platform::IsInTemporaryFolder(platform::ExecutablePath());
+  };
   SetIcon(ui::ApplicationIcon());
   SetFont(ui::DesignFont("Tahoma", 8));
   // The panel gives the window its button-face colour and lets Enter reach
@@ -214,6 +253,9 @@ void TMainForm::btnSelectClick(wxCommandEvent&) {
   if (!path || !converter.Files().FileExists(*path)) return;
   converter.settings.WDfilename = *path;
   lbledtWLfile->ChangeValue(ui::Text(*path));
+  // The end of a long path, the file's name, is what tells one file from
+  // another: the box shows it.
+  lbledtWLfile->SetInsertionPointEnd();
 }
 
 void TMainForm::btnSaveClick(wxCommandEvent&) {
@@ -230,25 +272,24 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   s.WDunits = ui::UnitOfItem(ui::kSourceItems, rgWDunits->GetSelection());
   s.AllFiles = chkAllFiles->GetValue();
 
-  // Each main log whose pressure column belongs to the other unit system.
-  std::vector<std::string> unitHints;
+  // The main logs whose pressure column belongs to the other unit system.
+  std::vector<std::string> otherUnitLogs;
+  bool monthStarted = false;
   converter.beforeFile = [&](const std::string& path, std::size_t, std::size_t) {
+    monthStarted = true;
     const std::optional<SourceUnitSystem> detected = DetectSourceUnits(converter.Files(), path);
-    if (!detected || *detected == s.WDunits) return;
-    auto name = [&](SourceUnitSystem units) {
-      return rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, units)).utf8_string();
-    };
-    unitHints.push_back(platform::FileNameOf(path) + " looks like " + name(*detected) +
-                        " data, but WD units is " + name(s.WDunits) +
-                        ": its values were converted as " + name(s.WDunits) + " data.");
+    if (detected && *detected != s.WDunits) otherUnitLogs.push_back(platform::FileNameOf(path));
   };
+  const bool temporary = runsFromTemporaryFolder();
   std::optional<std::string> failure;
   try {
     converter.RunConversion(*PleaseWaitForm);
   } catch (const std::exception& error) {
     failure = error.what();
     if (!s.WDfilename.empty()) {
-      if (auto advice = UnpackAdvice(converter.Files(), s.ConvertedFolder)) failure = advice;
+      if (auto advice = UnpackAdvice(converter.Files(), s.ConvertedFolder, temporary)) {
+        failure = advice;
+      }
     }
   }
   converter.beforeFile = nullptr;
@@ -256,22 +297,53 @@ void TMainForm::btnSaveClick(wxCommandEvent&) {
   PleaseWaitForm->Hide();
   Enable();
   if (focused != nullptr && IsDescendant(focused)) focused->SetFocus();
-  const std::string problems = RunReport(unitHints);
+  const std::string report = RunReport(otherUnitLogs, monthStarted && temporary);
   if (failure) {
-    dialogs_.showError(*this, problems.empty() ? *failure : *failure + "\n\n" + problems);
-  } else if (!problems.empty()) {
-    dialogs_.showWarning(*this, problems);
+    dialogs_.showError(*this, report.empty() ? *failure : *failure + "\n\n" + report);
+  } else if (!report.empty()) {
+    dialogs_.showWarning(*this, report);
   }
 }
 
-std::string TMainForm::RunReport(const std::vector<std::string>& unitHints) const {
-  std::string report;
+std::string TMainForm::RunReport(const std::vector<std::string>& otherUnitLogs,
+                                 bool inTemporaryFolder) const {
+  // Each part opens with a heading when it comes first.
+  std::vector<std::string> paragraphs;
   const std::int32_t problems = converter.ProblemsLogged();
   if (problems > 0) {
-    report = std::to_string(problems) + (problems == 1 ? " problem was" : " problems were") +
-             " written to the error log:\n" + converter.ErrorLogPath();
+    paragraphs.push_back(std::to_string(problems) +
+                         (problems == 1 ? " problem was" : " problems were") +
+                         " written to the error log:");
+    paragraphs.push_back(converter.ErrorLogPath());
   }
-  for (const std::string& hint : unitHints) report += (report.empty() ? "" : "\n\n") + hint;
+  if (!otherUnitLogs.empty()) {
+    const SourceUnitSystem chosen = converter.settings.WDunits;
+    auto name = [&](SourceUnitSystem units) {
+      return rgWDunits->GetString(ui::ItemOfUnit(ui::kSourceItems, units)).utf8_string();
+    };
+    if (paragraphs.empty()) {
+      paragraphs.push_back("The WD units do not fit " +
+                           (otherUnitLogs.size() == 1
+                                ? otherUnitLogs.front()
+                                : std::to_string(otherUnitLogs.size()) + " main logs") +
+                           ".");
+    }
+    const SourceUnitSystem other =
+        chosen == SourceUnitSystem::US ? SourceUnitSystem::Metric : SourceUnitSystem::US;
+    paragraphs.push_back(OtherUnitsHint(otherUnitLogs, name(other), name(chosen)));
+  }
+  if (inTemporaryFolder) {
+    if (paragraphs.empty()) paragraphs.push_back("The converted logs are in a temporary folder.");
+    paragraphs.push_back(
+        "The output folder \"" + WithoutClosingSeparator(converter.settings.ConvertedFolder) +
+        "\" lies in the folder for temporary files, which Windows may empty at any time. Copy "
+        "the converted logs to a folder of your own now. Better: unpack the zip into a folder "
+        "of your own, such as Documents, and convert there.");
+  }
+  std::string report;
+  for (const std::string& paragraph : paragraphs) {
+    report += (report.empty() ? "" : "\n\n") + paragraph;
+  }
   return report;
 }
 

@@ -28,7 +28,8 @@ class wxTextCtrl;
 class TPleaseWaitForm;
 
 // The dialogs the main window opens. Tests put their own in place, so that
-// no real dialog ever waits for a user.
+// no real dialog ever waits for a user. A message's first paragraph (up to
+// its first blank line) is its heading, set apart from the rest.
 struct MainFormDialogs {
   // dlgOpen: the full path the user confirmed, or nothing when cancelled.
   // lastChosen is the file chosen before (empty before the first choice).
@@ -36,8 +37,7 @@ struct MainFormDialogs {
       openFile;
   // The standard error message box, for a failure that ended a run.
   std::function<void(wxWindow& parent, const std::string& message)> showError;
-  // A warning message box, for the problems a completed run wrote to the
-  // error log.
+  // A warning message box, for what a completed run has to tell.
   std::function<void(wxWindow& parent, const std::string& message)> showWarning;
 };
 
@@ -58,6 +58,9 @@ class TMainForm : public wxFrame {
   // The settings, the reading and the user's locale values of every run,
   // kept for the life of the window.
   Converter converter;
+  // Whether the program runs from the folder for temporary files
+  // (platform::IsInTemporaryFolder of the executable); tests answer for it.
+  std::function<bool()> runsFromTemporaryFolder;
   // The progress window that Save shows and reports to. Set at start-up,
   // before the first Save.
   TPleaseWaitForm* PleaseWaitForm = nullptr;
@@ -93,10 +96,12 @@ class TMainForm : public wxFrame {
   // Runs one conversion with the choices shown. However the run ends, the
   // progress window is hidden and this window enabled again; then a failure
   // that ended the run is shown in the error message box. When the run
-  // wrote problems to the error log, or converted a main log whose pressure
-  // column belongs to the other WD units, one message box (the error box
-  // after a failure, else a warning) also gives the problems' number and the
-  // error log's path, and names each such main log.
+  // wrote problems to the error log, converted main logs whose pressure
+  // column belongs to the other WD units, or wrote into a temporary folder,
+  // one message box (the error box after a failure, else a warning) also
+  // says so: the problems' number and the error log's path, the first few
+  // such main logs by name and how many more, and where the logs are. Its
+  // length does not grow with the number of logs.
   void btnSaveClick(wxCommandEvent& event);
   // Closes the window, which ends the program.
   void btnExitClick(wxCommandEvent& event);
@@ -105,9 +110,10 @@ class TMainForm : public wxFrame {
   void OnShow(wxShowEvent& event);
   void ArrangeControls();
   void RefreshUserLocale();
-  // What a run that wrote problems or met logs in the other WD units tells
-  // the user; empty after a clean run.
-  std::string RunReport(const std::vector<std::string>& unitHints) const;
+  // What a run that wrote problems, met main logs in the other WD units or
+  // wrote into a temporary folder tells the user; empty otherwise.
+  std::string RunReport(const std::vector<std::string>& otherUnitLogs,
+                        bool inTemporaryFolder) const;
 #ifdef __WXMSW__
   // The system announces changed locale settings with WM_SETTINGCHANGE.
   WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;

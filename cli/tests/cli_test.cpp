@@ -267,14 +267,31 @@ void WriteMonthsOf2000Lines(const fs::path& folder, std::initializer_list<const 
 
 TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
   WriteMonthsOf2000Lines(folder, {"12023lg.txt", "22023lg.txt"});
+  // February: 50 lines more, and an indoor companion.
+  {
+    std::ofstream main(folder / "22023lg.txt", std::ios::binary | std::ios::app);
+    std::ofstream indoor(folder / "22023indoorlog.txt", std::ios::binary);
+    indoor << "header\r\n";
+    for (int i = 0; i < 2050; ++i) {
+      if (i >= 2000) {
+        main << " 1  1 2023 " << i / 60 % 24 << " " << i % 60
+             << "  5.0  80  1.8 30.000 3.0 6.0 180 0.0 0.0 0.0 0.0 5.0\r\n";
+      }
+      indoor << " 1  1 2023 " << i / 60 % 24 << " " << i % 60 << "  68.0  40\r\n";
+    }
+  }
   const Result r = Run({"--all", "--jobs", "1", "--output", Output(), folder.string()}, true);
   ASSERT_EQ(r.status, kExitOk) << r.err;
   // Each state of the line: "\r[1/2] Converting 12023lg.txt: 100 lines, 36%\x1b[K".
   std::map<std::string, std::vector<int>> shares;  // by "[i/2] name"
+  std::vector<std::string> finals;                 // each file's last state, as it stays
   std::istringstream states(r.err);
   for (std::string state; std::getline(states, state, '\r');) {
     if (state.empty()) continue;
     ASSERT_EQ(state[0], '[') << state;
+    // Within 79 columns, so that an 80-column console does not wrap it.
+    EXPECT_LE(state.find("\x1b[K"), 79u) << state;
+    if (state.ends_with("\n")) finals.push_back(state);
     const std::size_t colon = state.find(": ");
     const std::string file = state.substr(0, colon);
     const std::size_t comma = state.find(", ", colon);
@@ -295,6 +312,11 @@ TEST_F(Cli, ProgressNamesTheMainLogOfHowManyAndTheShareRead) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_TRUE(files[0].starts_with("[1/2] Converting ")) << files[0];
   EXPECT_TRUE(files[1].starts_with("[2/2] Converting ")) << files[1];
+  // Each line ends at the file's true count, not at its last hundred.
+  EXPECT_EQ(finals, (std::vector<std::string>{
+                        "[1/2] Converting 12023lg.txt: 2000 lines, 100%\x1b[K\n",
+                        "[2/2] Converting 22023lg.txt + indoor: 2050 lines, 100%\x1b[K\n",
+                    }));
 
   // One main log alone: no position.
   const Result one =

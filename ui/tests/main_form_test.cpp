@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -444,7 +445,8 @@ TEST_F(MainWindow, ARunThatWroteProblemsOrMetOtherUnitsSaysSoOnce) {
   const std::string badLine = "12013lg.txt line 4: List index out of bounds (0)";
   auto looksUs = [&](const std::string& log) {
     return log + " looks like " + us + " data, but WD units is " + metric +
-           ": its values were converted as " + metric + " data.";
+           ": its values were converted as " + metric + " data. Choose " + us +
+           " under WD units and convert it again.";
   };
   const std::vector<Case> cases = {
       {"a companion selected",
@@ -452,27 +454,32 @@ TEST_F(MainWindow, ARunThatWroteProblemsOrMetOtherUnitsSaysSoOnce) {
        0,
        false,
        {"12013indoorlog.txt line 1: List index out of bounds (7)"},
-       "1 problem was written to the error log:\n" + errorLog},
+       "1 problem was written to the error log:\n\n" + errorLog},
       {"a month ending on a bad line",
        "12013lg.txt",
        0,
        false,
        {badLine},
-       "1 problem was written to the error log:\n" + errorLog},
+       "1 problem was written to the error log:\n\n" + errorLog},
       {"the same month read as metric",
        "12013lg.txt",
        1,
        false,
        {badLine},
-       "1 problem was written to the error log:\n" + errorLog + "\n\n" + looksUs("12013lg.txt")},
-      {"a clean month read as metric", "32013lg.txt", 1, false, {}, looksUs("32013lg.txt")},
+       "1 problem was written to the error log:\n\n" + errorLog + "\n\n" + looksUs("12013lg.txt")},
+      {"a clean month read as metric",
+       "32013lg.txt",
+       1,
+       false,
+       {},
+       "The WD units do not fit 32013lg.txt.\n\n" + looksUs("32013lg.txt")},
       {"a clean month read as US", "32013lg.txt", 0, false, {}, ""},
       {"every month of the folder",
        "32013lg.txt",
        0,
        true,
        {badLine, "22013lg.txt line 1: List index out of bounds (0)"},
-       "2 problems were written to the error log:\n" + errorLog},
+       "2 problems were written to the error log:\n\n" + errorLog},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,12 +539,136 @@ TEST_F(MainWindow, AFailureAfterProblemsTellsBothInOneBox) {
   const std::string errorLog = folder / "Converted/errorlog.txt";
   const std::vector<std::string> expected = {
       *failure,
-      *failure + "\n\n1 problem was written to the error log:\n" + errorLog,
-      *failure + "\n\n" + std::to_string(problems) + " problems were written to the error log:\n" +
-          errorLog,
+      *failure + "\n\n1 problem was written to the error log:\n\n" + errorLog,
+      *failure + "\n\n" + std::to_string(problems) +
+          " problems were written to the error log:\n\n" + errorLog,
   };
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].message, expected[std::min<std::size_t>(problems, 2)]);
+}
+
+// However many logs a run meets in the other units, the message names the
+// first three and counts the rest, so that it keeps to a few lines.
+TEST_F(MainWindow, TheUnitHintNamesAFewLogsAndCountsTheRest) {
+  const std::string us = "US (mph/inHg/F/in)";
+  const std::string metric = "Metric (kts/mb/C/mm)";
+  const std::string wrongUnits = " data, but WD units is " + metric +
+                                 ": their values were "
+                                 "converted as " +
+                                 metric + " data. Choose " + us +
+                                 " under WD units and convert them again.";
+  struct Case {
+    int logs;
+    std::string heading;
+    std::string names;  // {n} stands for the n-th main log converted
+  };
+  const std::vector<Case> cases = {
+      {2, "The WD units do not fit 2 main logs.", "{1} and {2} look like "},
+      {3, "The WD units do not fit 3 main logs.", "{1}, {2} and {3} look like "},
+      {4, "The WD units do not fit 4 main logs.", "{1}, {2}, {3} and 1 more main log look like "},
+      {24, "The WD units do not fit 24 main logs.",
+       "{1}, {2}, {3} and 21 more main logs look like "},
+      {120, "The WD units do not fit 120 main logs.",
+       "{1}, {2}, {3} and 117 more main logs look like "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logs);
+    std::filesystem::remove_all(folder / "logs");
+    folder.MakeFolder("logs");
+    // A month of each of ten years, as in an archive.
+    for (int i = 0; i < c.logs; ++i) {
+      WriteLog(std::to_string(i % 12 + 1) + std::to_string(2001 + i / 12) + "lg.txt", 2);
+    }
+    std::vector<std::string> converted;
+    for (const std::string& name : platform::RealFileSystem().ListFiles(folder / "logs")) {
+      if (name.ends_with("lg.txt")) converted.push_back(name);
+    }
+    ASSERT_EQ(converted.size(), static_cast<std::size_t>(c.logs));
+    std::string names = c.names;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string mark = "{" + std::to_string(n) + "}";
+      if (const std::size_t at = names.find(mark); at != std::string::npos) {
+        names.replace(at, mark.size(), converted[n - 1]);
+      }
+    }
+    Select(folder / ("logs/" + converted.front()));
+    form->chkAllFiles->SetValue(true);
+    form->rgWDunits->SetSelection(1);
+    warnings.clear();
+
+    Click(form->btnSave);
+
+    ExpectIdle();
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, c.heading + "\n\n" + names + us + wrongUnits);
+  }
+}
+
+// A program unpacked whole into the folder for temporary files writes into
+// the Converted there, and says so after each run; started from inside its
+// zip, without a Converted beside it, it says to unpack the zip.
+TEST_F(MainWindow, ARunInATemporaryFolderSaysWhereTheLogsAre) {
+  form->runsFromTemporaryFolder = [] { return true; };
+  const std::string converted = folder / "Converted";
+  const std::string note = "The output folder \"" + converted +
+                           "\" lies in the folder for temporary files, which Windows may empty "
+                           "at any time. Copy the converted logs to a folder of your own now. "
+                           "Better: unpack the zip into a folder of your own, such as Documents, "
+                           "and convert there.";
+  WriteLog("12013lg.txt", 5);
+  folder.Write("logs/22013lg.txt", MainLog(0));
+  Select(folder / "logs/12013lg.txt");
+
+  Click(form->btnSave);
+  ExpectIdle();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message, "The converted logs are in a temporary folder.\n\n" + note);
+  EXPECT_EQ(folder.Files("Converted"), std::vector<std::string>{"Jan13log.txt"});
+
+  // With problems, the note follows them.
+  warnings.clear();
+  Select(folder / "logs/22013lg.txt");
+  Click(form->btnSave);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].message,
+            "1 problem was written to the error log:\n\n" + converted + "/errorlog.txt\n\n" + note);
+
+  // No Converted: the run fails before any month starts.
+  warnings.clear();
+  std::filesystem::remove_all(converted);
+  Click(form->btnSave);
+  ExpectIdle();
+  EXPECT_TRUE(warnings.empty());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message,
+            "The output folder \"" + converted +
+                "\" does not exist: the program runs from a temporary folder, where Windows puts "
+                "a program started from inside a zip.\n\nUnpack the zip first (right-click it "
+                "and choose Extract All), then start the program from the unpacked folder, where "
+                "the Converted folder lies beside it.");
+}
+
+// Paths that differ only in the file's name look the same in the box when it
+// shows their start; it shows their end.
+TEST_F(MainWindow, TheFileBoxShowsTheFileNameOfALongPath) {
+  const std::string deep = "logs/" + std::string(150, 'w') + "/";
+  folder.MakeFolder(deep);
+  folder.Write(deep + "12013lg.txt", MainLog(5));
+  folder.Write(deep + "22013lg.txt", MainLog(5));
+  std::vector<wxImage> shown;
+  for (const char* name : {"12013lg.txt", "22013lg.txt"}) {
+    Select(folder / (deep + name));
+    for (int i = 0; i < 10; ++i) {
+      Settle();
+      wxMilliSleep(20);
+    }
+    shown.push_back(CaptureScreen(form->lbledtWLfile->GetScreenRect()));
+  }
+  ASSERT_EQ(shown[0].GetSize(), shown[1].GetSize());
+  const std::size_t bytes =
+      static_cast<std::size_t>(shown[0].GetWidth()) * shown[0].GetHeight() * 3;
+  EXPECT_FALSE(std::equal(shown[0].GetData(), shown[0].GetData() + bytes, shown[1].GetData()));
 }
 
 TEST_F(MainWindow, TheFileBoxIsReadOnlyAndShowsWhatSaveConverts) {

@@ -8,6 +8,11 @@
 
 #include <cstdio>
 
+#ifdef WD2BREVLO_CAPTURE_WITH_XLIB
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
 namespace {
 
 template <typename LineFn>
@@ -54,6 +59,28 @@ void Settle() {
 }
 
 wxImage CaptureScreen(const wxRect& rect) {
+#ifdef WD2BREVLO_CAPTURE_WITH_XLIB
+  // Read from the X server over a connection of its own: GTK's screen
+  // device context can hand back an earlier picture of the program's own
+  // windows.
+  static Display* const display = XOpenDisplay(nullptr);
+  if (display != nullptr) {
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
+                             static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height),
+                             AllPlanes, ZPixmap);
+    if (shot != nullptr) {
+      wxImage image(rect.width, rect.height);
+      for (int y = 0; y < rect.height; ++y) {
+        for (int x = 0; x < rect.width; ++x) {
+          const unsigned long pixel = XGetPixel(shot, x, y);
+          image.SetRGB(x, y, (pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+        }
+      }
+      XDestroyImage(shot);
+      return image;
+    }
+  }
+#endif
   wxBitmap bitmap(rect.width, rect.height, 24);
   wxMemoryDC memory(bitmap);
   wxScreenDC screen;
