@@ -186,7 +186,7 @@ std::optional<std::string> MonthVerification::CheckConverted(std::string_view li
 
 std::optional<MonthVerification::Difference> MonthVerification::Check(
     std::string_view text, const std::vector<LineOrigin>& order, const MonthMerge* merge) const {
-  if (merge && merge->byteOrderMark()) {
+  if (merge && merge->byteOrderMark() && !order.empty()) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (!text.starts_with(kByteOrderMark)) {
       return Difference{1, "the byte order mark of the existing log is missing"};
