@@ -111,18 +111,17 @@ std::string ReportCsv(const std::vector<FileSummary>& summaries) {
     const bool merged = !f.leftAsItWas && !f.notWritten;
     char month[16];
     std::snprintf(month, sizeof month, "%04d-%02d", f.year, f.month);
+    const std::string mergeColumns =
+        merged ? std::to_string(f.existingLinesKept) + ',' + std::to_string(f.linesAlreadyPresent)
+               : ",";
     csv += CsvField(f.name) + ',' + month + ',' + std::to_string(f.linesRead) + ',' +
            std::to_string(f.linesConverted) + ',' + std::to_string(f.linesSkipped) + ',' +
            std::to_string(f.problems) + ',' + IsoTimestamp(f.firstTimestamp) + ',' +
            IsoTimestamp(f.lastTimestamp) + ',' + std::to_string(t.gaps()) + ',' +
            IsoTimestamp(t.longestGapStart()) + ',' +
            (t.gaps() > 0 ? std::to_string(t.longestGapMinutes()) : "") + ',' +
-           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + ',' +
-           (merged ? std::to_string(f.existingLinesKept) + ',' +
-                         std::to_string(f.linesAlreadyPresent)
-                   : ",") +
-           ',' +
-           (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + "\r\n";
+           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + ',' + mergeColumns +
+           ',' + (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + "\r\n";
   }
   return csv;
 }
