@@ -64,20 +64,20 @@ double HalfLastPlace(const LogNumber& number) { return 0.5 * std::pow(10.0, numb
 
 bool SameUnit(const Unit& a, const Unit& b) { return a.scale == b.scale && a.offset == b.offset; }
 
-// What the shared minutes say about one quantity: the unit other than the
-// run's that the existing values plainly follow, if any.
-std::optional<std::size_t> UnitOnSharedMinutes(const Quantity& q,
-                                               const std::vector<SharedMinute>& shared,
-                                               const LogSeparators& separators) {
-  const Unit& run = q.units[q.runUnit];
-  std::vector<int> distinct(q.units.size()), matches(q.units.size()), runMatches(q.units.size());
-  for (const SharedMinute& minute : shared) {
-    const auto existingFields = SplitLogLine(minute.existing, separators.list);
-    const auto convertedFields = SplitLogLine(minute.converted, separators.list);
+// What the shared minutes say about one quantity, counted per unit: the
+// values at which the unit and the run's give different numbers, and of
+// those, the ones that match the unit and the ones that match the run's.
+struct Tally {
+  explicit Tally(std::size_t units) : distinct(units), matches(units), runMatches(units) {}
+
+  // Counts the quantity's columns of one shared minute, split into fields.
+  void Add(const Quantity& q, const std::vector<std::string_view>& existingFields,
+           const std::vector<std::string_view>& convertedFields, std::string_view decimal) {
+    const Unit& run = q.units[q.runUnit];
     for (std::size_t column : q.columns) {
       if (column >= existingFields.size() || column >= convertedFields.size()) continue;
-      const auto e = ReadLogNumber(existingFields[column], separators.decimal);
-      const auto c = ReadLogNumber(convertedFields[column], separators.decimal);
+      const auto e = ReadLogNumber(existingFields[column], decimal);
+      const auto c = ReadLogNumber(convertedFields[column], decimal);
       if (!e || !c) continue;
       const double base = (c->value - run.offset) * run.scale;
       const double baseTolerance = HalfLastPlace(*c) * run.scale;
@@ -98,13 +98,19 @@ std::optional<std::size_t> UnitOnSharedMinutes(const Quantity& q,
       }
     }
   }
-  std::optional<std::size_t> best;
-  for (std::size_t u = 0; u < q.units.size(); ++u) {
-    if (matches[u] * 2 <= distinct[u] || matches[u] <= runMatches[u]) continue;
-    if (!best || matches[u] > matches[*best]) best = u;
+
+  // The unit other than the run's that the existing values plainly follow.
+  std::optional<std::size_t> OtherUnit() const {
+    std::optional<std::size_t> best;
+    for (std::size_t u = 0; u < matches.size(); ++u) {
+      if (matches[u] * 2 <= distinct[u] || matches[u] <= runMatches[u]) continue;
+      if (!best || matches[u] > matches[*best]) best = u;
+    }
+    return best;
   }
-  return best;
-}
+
+  std::vector<int> distinct, matches, runMatches;
+};
 
 // What the magnitude of the existing pressures says: inHg or mb, when most
 // of the readable values lie in the other system's range.
@@ -148,9 +154,21 @@ std::optional<std::string> CheckMergeUnits(const std::string& name,
                                            const std::vector<SharedMinute>& shared,
                                            const ConversionSettings& settings,
                                            const LogSeparators& separators) {
+  const std::vector<Quantity> quantities = QuantitiesOf(settings);
+  std::vector<Tally> tallies;
+  for (const Quantity& q : quantities) tallies.emplace_back(q.units.size());
+  // Each line split once for all quantities.
+  for (const SharedMinute& minute : shared) {
+    const auto existingFields = SplitLogLine(minute.existing, separators.list);
+    const auto convertedFields = SplitLogLine(minute.converted, separators.list);
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+      tallies[i].Add(quantities[i], existingFields, convertedFields, separators.decimal);
+    }
+  }
   std::vector<std::string> shown, options;
-  for (const Quantity& q : QuantitiesOf(settings)) {
-    std::optional<std::size_t> unit = UnitOnSharedMinutes(q, shared, separators);
+  for (std::size_t i = 0; i < quantities.size(); ++i) {
+    const Quantity& q = quantities[i];
+    std::optional<std::size_t> unit = tallies[i].OtherUnit();
     if (!unit && q.columns.front() == kPressureColumn) {
       unit = PressureByMagnitude(q, existing, separators);
     }
