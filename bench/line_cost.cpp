@@ -72,6 +72,13 @@ class MemoryOutputFileSystem final : public platform::FileSystem {
     outputs_[to] = std::move(outputs_[from]);
     outputs_.erase(from);
   }
+  std::string FinalPath(const std::string& path) override {
+    return IsOutput(path) ? path : real_.FinalPath(path);
+  }
+  std::optional<platform::FileUser> FindFileUser(const std::string& path) override {
+    if (IsOutput(path)) return std::nullopt;
+    return real_.FindFileUser(path);
+  }
 
   // FNV-1a over every output file's name and bytes, in name order.
   std::uint64_t Checksum() const {

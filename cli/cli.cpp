@@ -158,11 +158,28 @@ void AdviseOnSourceUnits(const std::string& path, const Options& o, TerminalProg
 }
 
 // What a run did: the summaries of the main logs converted, and the failure
-// that ended it early, if any.
+// that ended it early, if any, with the main logs whose months it left as
+// they were (those after the one in hand, and that one unless it was
+// written line by line).
 struct RunOutcome {
   std::vector<FileSummary> summaries;
   std::optional<std::string> failure;
+  std::vector<std::string> leftAsTheyWere;
 };
+
+// The names of the run's main logs after the first done ones; none when they
+// cannot be listed.
+std::vector<std::string> MainLogsAfter(Converter& converter, std::size_t done) {
+  std::vector<std::string> names;
+  try {
+    const std::vector<std::string> paths = converter.MainLogsOfRun();
+    for (std::size_t i = done; i < paths.size(); ++i) {
+      names.push_back(platform::FileNameOf(paths[i]));
+    }
+  } catch (const std::exception&) {
+  }
+  return names;
+}
 
 RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, std::ostream& err,
                    bool showProgress, platform::FileSystem& files) {
@@ -192,6 +209,9 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
     converter.RunConversion(progress);
   } catch (const std::exception& e) {
     outcome.failure = current.empty() ? e.what() : current + ": " + e.what();
+    // A month written line by line was changed up to the failure.
+    const bool lineByLine = converter.lineWriting == LineWriting::PerLine && !o.merge;
+    outcome.leftAsTheyWere = MainLogsAfter(converter, outcome.summaries.size() + lineByLine);
   }
   // A run over a folder that holds no main log converted nothing: a failure.
   if (o.all && outcome.summaries.empty() && !outcome.failure) {
@@ -209,7 +229,14 @@ void PrintSummary(const RunOutcome& outcome, const Options& o, const Converter& 
     problems += f.problems;
     if (!o.quiet) PrintFileSummary(out, f);
   }
-  if (!o.quiet) out << "Output folder: " << converter.settings.ConvertedFolder << '\n';
+  if (!o.quiet) {
+    if (!outcome.leftAsTheyWere.empty()) {
+      out << "The run ended early; these months are left as they were:";
+      for (const std::string& name : outcome.leftAsTheyWere) out << ' ' << name;
+      out << '\n';
+    }
+    out << "Output folder: " << converter.settings.ConvertedFolder << '\n';
+  }
   if (problems > 0) {
     err << "wd2brevlo-cli: " << problems << (problems == 1 ? " problem was" : " problems were")
         << " written to " << converter.ErrorLogPath() << '\n';
@@ -223,6 +250,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
            bool showProgress, platform::FileSystem& files) {
   Options o;
   Converter converter(files);
+  converter.monthOrder = true;
   if (auto status = ParseOptions(argc, argv, out, err, o, converter)) return *status;
   if (auto status = SelectMainLog(o, converter.settings, err, files)) return *status;
   if (!PrepareOutputFolder(o.output, converter.settings, err, files)) return kExitFailed;

@@ -76,7 +76,8 @@ void AddUnitOption(CLI::App& app, const std::string& name, Unit& target,
 }
 
 void AddOptions(CLI::App& app, Options& o) {
-  app.add_flag("--all", o.all, "Convert every main log (*lg.txt) in MAIN_LOG's folder");
+  app.add_flag("--all", o.all,
+               "Convert every main log (*lg.txt) in MAIN_LOG's folder, by year and month");
   AddUnitOption(app, "--source", o.source, kSourceWords, "Unit system of the Weather Display logs");
   AddUnitOption(app, "--wind", o.wind, kWindWords, "Wind unit");
   AddUnitOption(app, "--temp", o.temp, kTempWords, "Temperature unit");

@@ -65,7 +65,10 @@ void PrintFileSummary(std::ostream& out, const FileSummary& f) {
   if (f.verification && f.verification->empty()) out << ", verified";
   out << '\n';
   if (f.leftAsItWas) {
-    out << "  left as it was: a line of its existing logs cannot be read (see the error log)\n";
+    out << "  left as it was: " << f.leftBecause << " (see the error log)\n";
+  } else if (f.notWritten) {
+    out << "  " << f.notWritten->first << " not written, left as it was: " << f.notWritten->second
+        << '\n';
   } else if (f.existingLinesKept > 0 || f.linesAlreadyPresent > 0) {
     out << "  merged: " << Counted(f.existingLinesKept, "existing line", "existing lines")
         << " kept, " << Counted(f.linesAlreadyPresent, "converted line", "converted lines")
@@ -103,17 +106,22 @@ std::string ReportCsv(const std::vector<FileSummary>& summaries) {
       "converted lines already present,verified\r\n";
   for (const FileSummary& f : summaries) {
     const TimestampProfile& t = f.timestamps;
+    // A month left as it was or not written merged nothing: its merge
+    // columns stay empty.
+    const bool merged = !f.leftAsItWas && !f.notWritten;
     char month[16];
     std::snprintf(month, sizeof month, "%04d-%02d", f.year, f.month);
+    const std::string mergeColumns =
+        merged ? std::to_string(f.existingLinesKept) + ',' + std::to_string(f.linesAlreadyPresent)
+               : ",";
     csv += CsvField(f.name) + ',' + month + ',' + std::to_string(f.linesRead) + ',' +
            std::to_string(f.linesConverted) + ',' + std::to_string(f.linesSkipped) + ',' +
            std::to_string(f.problems) + ',' + IsoTimestamp(f.firstTimestamp) + ',' +
            IsoTimestamp(f.lastTimestamp) + ',' + std::to_string(t.gaps()) + ',' +
            IsoTimestamp(t.longestGapStart()) + ',' +
            (t.gaps() > 0 ? std::to_string(t.longestGapMinutes()) : "") + ',' +
-           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + ',' +
-           std::to_string(f.existingLinesKept) + ',' + std::to_string(f.linesAlreadyPresent) + ',' +
-           (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + "\r\n";
+           std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + ',' + mergeColumns +
+           ',' + (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + "\r\n";
   }
   return csv;
 }

@@ -1,6 +1,7 @@
 #include "conversion/converter.h"
 
 #include "conversion/errors.h"
+#include "conversion/main_log_name.h"
 #include "conversion/month_conversion.h"
 #include "conversion/month_paths.h"
 #include "conversion/month_run.h"
@@ -60,6 +61,7 @@ std::vector<std::string> Converter::MainLogsOfRun() {
     if (platform::MatchesMask(name, "*lg.txt"))
       mainLogs.push_back(platform::JoinPath(folder, name));
   }
+  if (monthOrder) SortByMonth(mainLogs);
   return mainLogs;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/progress_sink.h"
@@ -41,11 +42,19 @@ struct FileSummary {
   TimestampProfile timestamps;
   // With mergeExisting: the lines of the monthly log that was there before
   // and are kept, and the converted lines left out because it already had a
-  // line for their minute; and whether the month was left as it was because
-  // a line of its existing monthly or extra log cannot be read.
+  // line for their minute; and whether the month was left as it was before
+  // anything was written, and why ("a line of its existing logs cannot be
+  // read", "its monthly log holds other units", "a log is in use by another
+  // process"; the error log says more). Both counts are 0 then.
   std::int32_t existingLinesKept = 0;
   std::int32_t linesAlreadyPresent = 0;
   bool leftAsItWas = false;
+  std::string leftBecause;
+  // A month written whole whose files could not all take their places: the
+  // first such file's name and the cause ("Feb23log.txt", "Write error: No
+  // space left on device"). That file is as it was before the run; the merge
+  // counts are 0, and it is not verified.
+  std::optional<std::pair<std::string, std::string>> notWritten;
   // With verify: nothing when nothing was checked; otherwise empty when
   // every log written matched, or the first difference ("Jan13log.txt line
   // 5: ...").
@@ -117,8 +126,13 @@ class Converter {
   // it also when a later file ends the run. Optional.
   std::function<void(const FileSummary& summary)> afterFile;
 
+  // With AllFiles, the main logs go by year and month of their names
+  // (SortByMonth) rather than in the folder's listing order. The command
+  // line's way; the window program keeps the listing order.
+  bool monthOrder = false;
+
   // Converts settings.WDfilename, or with AllFiles every "*lg.txt" file of its
-  // folder in listing order, and returns what each file did. Throws when the
+  // folder in the order of MainLogsOfRun, and returns what each file did. Throws when the
   // run cannot start (nothing selected, the output folder or the source
   // folder missing) and passes on a failure that ends the run: a file name
   // without a valid month and year (ConversionError) or an error log that
@@ -126,7 +140,8 @@ class Converter {
   std::vector<FileSummary> RunConversion(ProgressSink& sink);
 
   // The main logs that RunConversion converts, in order: settings.WDfilename,
-  // or with AllFiles every "*lg.txt" file of its folder in listing order.
+  // or with AllFiles every "*lg.txt" file of its folder in listing order (by
+  // month with monthOrder).
   // Throws platform::FileError when that folder does not exist.
   std::vector<std::string> MainLogsOfRun();
 

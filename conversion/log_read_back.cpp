@@ -1,5 +1,6 @@
 #include "conversion/log_read_back.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/text_encoding.h"
@@ -134,6 +135,13 @@ std::optional<LogNumber> ReadLogNumber(std::string_view text, std::string_view d
 
 ReadLogLine ReadExistingLogLine(std::string_view line, const LogSeparators& separators,
                                 std::size_t fields, int year, int month) {
+  // A log cut short by a crash often ends in NUL bytes: say so, rather than
+  // what they make of the fields.
+  if (const auto nuls = std::ranges::count(line, '\0')) {
+    return {std::nullopt, "it holds " + std::to_string(nuls) +
+                              (nuls == 1 ? " NUL byte" : " NUL bytes") +
+                              ", which no line of a log has"};
+  }
   const std::vector<std::string_view> parts = SplitLogLine(line, separators.list);
   if (parts.size() < fields) {
     return {std::nullopt, "it has " + std::to_string(parts.size()) +

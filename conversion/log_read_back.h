@@ -53,8 +53,9 @@ struct LogNumber {
 };
 std::optional<LogNumber> ReadLogNumber(std::string_view text, std::string_view decimalSep);
 
-// Whether a line of an existing log can be taken into a merge: at least
-// fields fields, a time stamp of the month and numbers in all others.
+// Whether a line of an existing log can be taken into a merge: no NUL byte,
+// at least fields fields, a time stamp of the month and numbers in all
+// others.
 // Returns the minute of month, or the reason why the line cannot be read.
 struct ReadLogLine {
   std::optional<std::int32_t> minute;

@@ -1,5 +1,10 @@
 #include "conversion/main_log_name.h"
 
+#include <algorithm>
+#include <tuple>
+
+#include "conversion/errors.h"
+
 #include "conversion/numbers.h"
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -37,4 +42,29 @@ bool IsMainLogName(std::string_view name) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
   return platform::MatchesMask(name.substr(digits), "lg.txt");
+}
+
+void SortByMonth(std::vector<std::string>& paths) {
+  struct Keyed {
+    bool noMonth;
+    int year, month;
+    std::string name, path;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(paths.size());
+  for (std::string& path : paths) {
+    Keyed k{false, 0, 0, platform::FileNameOf(path), std::move(path)};
+    try {
+      const MainLogName name = ReadMainLogName(k.name);
+      k.year = name.year;
+      k.month = name.month;
+    } catch (const ConversionError&) {
+      k.noMonth = true;
+    }
+    keyed.push_back(std::move(k));
+  }
+  std::ranges::stable_sort(
+      keyed, {}, [](const Keyed& k) { return std::tie(k.noMonth, k.year, k.month, k.name); });
+  paths.clear();
+  for (Keyed& k : keyed) paths.push_back(std::move(k.path));
 }

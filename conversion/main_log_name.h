@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct MainLogName {
   int month = 0;
@@ -26,3 +27,8 @@ MainLogName ReadMainLogName(const std::string& name);
 // of year, then "lg.txt" in any case. The command line asks this of the
 // name it is given before converting.
 bool IsMainLogName(std::string_view name);
+
+// Orders main-log paths by the year and then the month of their names
+// (ReadMainLogName), paths of the same month by name; names that give no
+// month come last, by name. The command line's --all converts in this order.
+void SortByMonth(std::vector<std::string>& paths);

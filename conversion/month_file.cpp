@@ -13,7 +13,10 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 }  // namespace
 
 MonthFile::MonthFile(platform::FileSystem& files, std::string target)
-    : files_(files), target_(std::move(target)), partial_(PartialPath(target_)) {}
+    : files_(files),
+      target_(std::move(target)),
+      final_(files_.FinalPath(target_)),
+      partial_(PartialPath(final_)) {}
 
 MonthFile::~MonthFile() {
   if (!done_) Abandon();
@@ -78,7 +81,11 @@ std::optional<std::string> MonthFile::Commit() {
   }
   if (!failure_) {
     try {
-      files_.ReplaceFile(partial_, target_);
+      if (Unchanged()) {
+        Abandon();
+      } else {
+        files_.ReplaceFile(partial_, final_);
+      }
       return std::nullopt;
     } catch (const std::exception& error) {
       failure_ = error.what();
@@ -86,6 +93,15 @@ std::optional<std::string> MonthFile::Commit() {
   }
   Abandon();
   return failure_;
+}
+
+bool MonthFile::Unchanged() {
+  if (!files_.FileExists(final_)) return false;
+  try {
+    return platform::SameContents(files_, partial_, final_);
+  } catch (const platform::FileError&) {
+    return false;  // replaced as any other file
+  }
 }
 
 void MonthFile::Abandon() {

@@ -2,7 +2,9 @@
 // buffer into a partial file beside the target, which takes the target's
 // place only when the month is committed. Until then the target stays as it
 // was, so a run that fails or is killed in the middle of a month leaves the
-// month as before, and a month that is committed is complete.
+// month as before, and a month that is committed is complete. A target
+// reached through symbolic links is written at the links' end, beside the
+// file itself, and the links stay.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +43,11 @@ class MonthFile {
   // buffer; Commit does it when it has not been done. Never throws.
   void Close();
 
-  // The month is done: the partial file replaces the target. A month without
-  // lines has no file: the target is removed instead (a removal that fails
-  // is ignored). Returns nothing on success; otherwise the reason of the
+  // The month is done: the partial file replaces the target, which keeps its
+  // owner and permissions (FileSystem::ReplaceFile); a target that already
+  // holds exactly these bytes is not touched at all. A month without lines
+  // has no file: the target is removed instead (a removal that fails is
+  // ignored). Returns nothing on success; otherwise the reason of the
   // first failure (writing, closing or replacing), and then the target is as
   // it was and the partial file is removed. Call at most once.
   [[nodiscard]] std::optional<std::string> Commit();
@@ -54,12 +58,15 @@ class MonthFile {
  private:
   // Writes what the buffer holds.
   void Flush();
+  // Whether the closed partial file holds exactly the target's bytes.
+  bool Unchanged();
   // Writes bytes to the partial file, opening it first; keeps the first
   // failure.
   void WriteOut(std::string_view bytes);
 
   platform::FileSystem& files_;
   std::string target_;
+  std::string final_;  // the target at the end of its links
   std::string partial_;
   std::unique_ptr<platform::OutputFile> file_;
   std::unique_ptr<char[]> buffer_;  // from the first line until closing

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::size_t kMinutesOfMonth = 31 * 24 * 60;
+
 // The indexes of lines in the order of their minutes, stable.
 template <typename Lines>
 std::vector<std::size_t> ByMinute(const Lines& lines) {
@@ -29,18 +31,30 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
   existed_ = files.FileExists(path_);
   if (!existed_) return std::nullopt;
   const std::string bytes = platform::ReadWholeFile(files, path_);
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  byteOrderMark_ = bytes.starts_with(kByteOrderMark);
   std::int32_t number = 0;
-  std::size_t start = 0;
+  std::size_t start = byteOrderMark_ ? kByteOrderMark.size() : 0;
+  // An empty line stays after the line before it: it takes that line's
+  // minute (the first minute at the start).
+  std::int32_t minute = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string::npos) end = bytes.size();
     const std::string_view line(bytes.data() + start, end - start);
     ++number;
     start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    if (line.empty()) continue;
-    ReadLogLine read = ReadExistingLogLine(line, separators_, fields_, year_, month_);
-    if (!read.minute) return Unreadable{number, std::move(read.reason)};
-    existing_.push_back({*read.minute, std::string(line)});
+    if (!line.empty()) {
+      ReadLogLine read = ReadExistingLogLine(line, separators_, fields_, year_, month_);
+      if (!read.minute) {
+        if (auto hint = SeparatorHint(line, separators_, fields_, year_, month_)) {
+          read.reason += "; " + *hint;
+        }
+        return Unreadable{number, std::move(read.reason)};
+      }
+      minute = *read.minute;
+    }
+    existing_.push_back({minute, std::string(line)});
   }
   return std::nullopt;
 }
@@ -50,14 +64,18 @@ void MonthMerge::AddConverted(const Timestamp& timestamp, std::string text) {
 }
 
 void MonthMerge::Merge() {
-  constexpr std::size_t kMinutesOfMonth = 31 * 24 * 60;
   std::vector<bool> present(kMinutesOfMonth);
-  for (const StampedLine& line : existing_) present[static_cast<std::size_t>(line.minute)] = true;
+  for (const StampedLine& line : existing_) {
+    if (!line.text.empty()) present[static_cast<std::size_t>(line.minute)] = true;
+  }
   const std::vector<std::size_t> existing = ByMinute(existing_);
   std::vector<std::size_t> converted = ByMinute(converted_);
   const std::size_t before = converted.size();
+  leftOut_.clear();
   std::erase_if(converted, [&](std::size_t i) {
-    return present[static_cast<std::size_t>(converted_[i].minute)];
+    if (!present[static_cast<std::size_t>(converted_[i].minute)]) return false;
+    leftOut_.push_back(i);
+    return true;
   });
   alreadyPresent_ = static_cast<std::int32_t>(before - converted.size());
 
@@ -73,4 +91,28 @@ void MonthMerge::Merge() {
       order_.push_back({false, *c++});
     }
   }
+}
+
+std::vector<std::string_view> MonthMerge::ExistingLines() const {
+  std::vector<std::string_view> lines;
+  lines.reserve(existing_.size());
+  for (const StampedLine& line : existing_) {
+    if (!line.text.empty()) lines.push_back(line.text);
+  }
+  return lines;
+}
+
+std::vector<SharedMinute> MonthMerge::SharedMinutes() const {
+  // The first existing line of each minute.
+  std::vector<const std::string*> first(kMinutesOfMonth, nullptr);
+  for (const StampedLine& line : existing_) {
+    auto& slot = first[static_cast<std::size_t>(line.minute)];
+    if (!line.text.empty() && !slot) slot = &line.text;
+  }
+  std::vector<SharedMinute> shared;
+  shared.reserve(leftOut_.size());
+  for (std::size_t i : leftOut_) {
+    shared.push_back({*first[static_cast<std::size_t>(converted_[i].minute)], converted_[i].text});
+  }
+  return shared;
 }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/log_read_back.h"
+#include "conversion/merge_units_check.h"
 #include "conversion/settings.h"
 #include "platform/files.h"
 
@@ -34,9 +36,11 @@ class MonthMerge {
     std::string reason;
   };
   // Reads the existing log, when there is one. Lines may end with CR LF, LF
-  // or CR; empty lines hold nothing and are left out. Returns the first line
-  // that cannot be read. Throws platform::FileError when the file cannot be
-  // read.
+  // or CR; an empty line is kept after the line before it. A UTF-8 byte
+  // order mark at the start is read past and kept (byteOrderMark). Returns
+  // the first line that cannot be read, its reason naming the separators
+  // with which it would read (SeparatorHint). Throws platform::FileError
+  // when the file cannot be read.
   [[nodiscard]] std::optional<Unreadable> ReadExisting(platform::FileSystem& files);
 
   // Takes the next converted line: its text in the output encoding, without
@@ -56,6 +60,14 @@ class MonthMerge {
 
   const std::string& path() const { return path_; }
   bool existed() const { return existed_; }
+  // Whether the existing log starts with a UTF-8 byte order mark, which the
+  // merged log then starts with too.
+  bool byteOrderMark() const { return byteOrderMark_; }
+  // The existing lines as read, empty ones left out.
+  std::vector<std::string_view> ExistingLines() const;
+  // After Merge: each minute that both an existing and a converted line
+  // hold, with the two lines.
+  std::vector<SharedMinute> SharedMinutes() const;
   // After Merge: the existing lines kept, and the converted lines left out
   // because the log already had a line for their minute.
   std::int32_t existingKept() const { return static_cast<std::int32_t>(existing_.size()); }
@@ -72,7 +84,10 @@ class MonthMerge {
   LogSeparators separators_;
   int year_, month_;
   bool existed_ = false;
+  bool byteOrderMark_ = false;
   std::vector<StampedLine> existing_, converted_;
   std::vector<LineOrigin> order_;
+  // After Merge: the converted lines left out, by index.
+  std::vector<std::size_t> leftOut_;
   std::int32_t alreadyPresent_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "conversion/merge_units_check.h"
 #include "platform/text_encoding.h"
 
 MonthOutput::OutputLog::OutputLog(std::string logPath, LogKind kind, platform::FileSystem& files,
@@ -34,7 +35,10 @@ MonthOutput::MonthOutput(platform::FileSystem& files, const MonthPaths& paths, b
 }
 
 bool MonthOutput::Begin() {
-  if (choices_.merge) return ReadExisting(log_) && (!extra_ || ReadExisting(*extra_));
+  if (choices_.merge) {
+    return NotInUse(log_) && (!extra_ || NotInUse(*extra_)) && ReadExisting(log_) &&
+           (!extra_ || ReadExisting(*extra_));
+  }
   if (!log_.file) {
     if (files_.FileExists(log_.path)) files_.RemoveFile(log_.path);
     if (extra_ && files_.FileExists(extra_->path)) files_.RemoveFile(extra_->path);
@@ -52,8 +56,34 @@ bool MonthOutput::ReadExisting(OutputLog& log) {
   if (!unreadable) return true;
   problems_.Add(log.name, unreadable->line,
                 "cannot be merged, " + unreadable->reason + "; the month is left as it was");
-  summary_.leftAsItWas = true;
+  LeaveAsItWas("a line of its existing logs cannot be read");
   return false;
+}
+
+bool MonthOutput::NotInUse(const OutputLog& log) {
+  const std::optional<platform::FileUser> user = files_.FindFileUser(files_.FinalPath(log.path));
+  if (!user) return true;
+  problems_.Add(log.name + " is open in " + platform::ProcessText(*user) +
+                ": stop it and run again; the file is left as it was");
+  LeaveAsItWas("a log is in use by another process");
+  return false;
+}
+
+bool MonthOutput::InOtherUnits() {
+  if (!log_.merge->existed()) return false;
+  const std::optional<std::string> units =
+      CheckMergeUnits(log_.name, log_.merge->ExistingLines(), log_.merge->SharedMinutes(),
+                      settings_, LogSeparators::Of(settings_, locale_));
+  if (!units) return false;
+  problems_.Add(*units + "; the month is left as it was");
+  LeaveAsItWas("its monthly log holds other units");
+  ForgetConvertedLines();
+  return true;
+}
+
+void MonthOutput::LeaveAsItWas(const char* reason) {
+  summary_.leftAsItWas = true;
+  summary_.leftBecause = reason;
 }
 
 void MonthOutput::Form(std::int32_t line, const Timestamp& timestamp,
@@ -109,18 +139,31 @@ std::optional<std::string> MonthOutput::Put(OutputLog& log, std::string& line,
 
 void MonthOutput::Finish() {
   if (log_.merge) {
-    WriteMerged(log_);
-    summary_.existingLinesKept = log_.merge->existingKept();
-    summary_.linesAlreadyPresent = log_.merge->alreadyPresent();
-    if (extra_) WriteMerged(*extra_);
+    log_.merge->Merge();
+    if (!InOtherUnits()) {
+      WriteMerged(log_);
+      summary_.existingLinesKept = log_.merge->existingKept();
+      summary_.linesAlreadyPresent = log_.merge->alreadyPresent();
+      if (extra_) {
+        extra_->merge->Merge();
+        WriteMerged(*extra_);
+      }
+    }
   }
   if (log_.file) log_.file->Close();
   if (extra_ && extra_->file) extra_->file->Close();
 }
 
 void MonthOutput::WriteMerged(OutputLog& log) {
-  log.merge->Merge();
-  for (const LineOrigin& origin : log.merge->order()) log.file->AppendLine(log.merge->Line(origin));
+  const std::vector<LineOrigin>& order = log.merge->order();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::string& line = log.merge->Line(order[i]);
+    if (i == 0 && log.merge->byteOrderMark()) {
+      log.file->AppendLine("\xEF\xBB\xBF" + line);
+    } else {
+      log.file->AppendLine(line);
+    }
+  }
 }
 
 bool MonthOutput::WriteFailed() const {
@@ -128,28 +171,33 @@ bool MonthOutput::WriteFailed() const {
 }
 
 void MonthOutput::Commit() {
-  if (CommitLog(log_)) {
-    // The month's lines are not in its monthly log.
-    summary_.linesConverted = 0;
-    summary_.firstTimestamp.reset();
-    summary_.lastTimestamp.reset();
-    summary_.timestamps = TimestampProfile();
-  }
+  if (CommitLog(log_)) ForgetConvertedLines();
   if (extra_) CommitLog(*extra_);
+}
+
+void MonthOutput::ForgetConvertedLines() {
+  summary_.linesConverted = 0;
+  summary_.firstTimestamp.reset();
+  summary_.lastTimestamp.reset();
+  summary_.timestamps = TimestampProfile();
 }
 
 bool MonthOutput::CommitLog(const OutputLog& log) {
   if (!log.file) return false;
   const std::int32_t lines = log.file->lines();
   const std::optional<std::string> failure = log.file->Commit();
-  if (failure) {
-    problems_.Add(log.name + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
-                  " not written, the file is left as it was: " + *failure);
-  }
-  return failure.has_value();
+  if (!failure) return false;
+  problems_.Add(log.name + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                " not written, the file is left as it was: " + *failure);
+  if (!summary_.notWritten) summary_.notWritten.emplace(log.name, *failure);
+  summary_.existingLinesKept = 0;
+  summary_.linesAlreadyPresent = 0;
+  return true;
 }
 
 void MonthOutput::Verify() {
+  // The old file that stayed is no fault of its own: one fault, one problem.
+  if (summary_.notWritten) return;
   if (log_.check) VerifyLog(log_);
   if (extra_ && extra_->check) VerifyLog(*extra_);
 }

@@ -46,7 +46,8 @@ class MonthOutput {
   // is deleted (the extra log with the monthly log, so that converting a
   // month again does not repeat its lines); a merge reads the existing logs.
   // Returns false, after recording why, when the month is to be left as it
-  // was because an existing line cannot be read.
+  // was because another process holds an existing log (FindFileUser) or an
+  // existing line cannot be read.
   [[nodiscard]] bool Begin();
 
   // Forms the lines of reading, main line number line, with its time stamp;
@@ -59,15 +60,19 @@ class MonthOutput {
 
   // Once the lines are done: writes the merged logs into the month's files
   // and closes them, so that what waits for its release holds no buffer.
+  // A merge whose existing monthly log plainly holds other units than the
+  // run's (CheckMergeUnits) writes nothing: the month is left as it was, and
+  // its converted lines are not counted.
   void Finish();
   // Whether a file of the month written whole could not be written.
   bool WriteFailed() const;
   // The month written whole: its files take their targets' places, each
-  // recorded once when it cannot (the month's lines are then not counted as
-  // converted).
+  // recorded once when it cannot (FileSummary::notWritten; the month's lines
+  // are then not counted as converted when the monthly log failed).
   void Commit();
   // With verify, once the files are in place: reads back what was written
-  // and records the first difference of each log.
+  // and records the first difference of each log. Nothing is checked in a
+  // month whose files could not all be committed.
   void Verify();
 
  private:
@@ -95,13 +100,24 @@ class MonthOutput {
   std::optional<std::string> Put(OutputLog& log, std::string& line,
                                  const std::optional<std::string>& formFailure,
                                  const Timestamp& timestamp);
+  // Whether no other process holds the existing log; false after recording
+  // which one does.
+  bool NotInUse(const OutputLog& log);
   // Reads the existing log into the merge; false, after recording why, when
   // a line cannot be read.
   bool ReadExisting(OutputLog& log);
+  // After the merge: whether the existing monthly log holds other units,
+  // after recording which.
+  bool InOtherUnits();
   void VerifyLog(const OutputLog& log);
+  // Writes the merged lines, after the byte order mark of the existing log.
   static void WriteMerged(OutputLog& log);
   // Commits a file written whole; true when it failed.
   bool CommitLog(const OutputLog& log);
+  // The month is left as it was, for the reason given.
+  void LeaveAsItWas(const char* reason);
+  // The month's converted lines did not reach its monthly log.
+  void ForgetConvertedLines();
 
   platform::FileSystem& files_;
   const ConversionSettings& settings_;

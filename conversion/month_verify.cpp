@@ -186,6 +186,13 @@ std::optional<std::string> MonthVerification::CheckConverted(std::string_view li
 
 std::optional<MonthVerification::Difference> MonthVerification::Check(
     std::string_view text, const std::vector<LineOrigin>& order, const MonthMerge* merge) const {
+  if (merge && merge->byteOrderMark() && !order.empty()) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!text.starts_with(kByteOrderMark)) {
+      return Difference{1, "the byte order mark of the existing log is missing"};
+    }
+    text.remove_prefix(kByteOrderMark.size());
+  }
   std::int32_t number = 0;
   for (const LineOrigin& origin : order) {
     ++number;

@@ -32,7 +32,8 @@ class MonthVerification {
 
   // The first difference between a log's text and what it should hold:
   // lines as order lists them (every converted line in the order recorded,
-  // when no merge took place), existing ones from merge.
+  // when no merge took place), existing ones from merge, after the byte
+  // order mark that merge kept.
   struct Difference {
     std::int32_t line = 0;  // from 1
     std::string what;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,30 @@ std::string CannotOpenMessage(const std::string& path, const std::string& reason
 // Message of a folder that cannot be listed, or not to its end:
 // Cannot list folder "<folder>". <reason>
 std::string CannotListMessage(const std::string& folder, const std::string& reason);
+
+// Another process that holds a file: its id and name, or 0 and empty when
+// the system does not say which process it is.
+struct FileUser {
+  long pid = 0;
+  std::string name;
+
+  friend bool operator==(const FileUser&, const FileUser&) = default;
+};
+
+// How a message names the process: "process 4711 (name)", or "another
+// process" when it is not known.
+std::string ProcessText(const FileUser& user);
+
+// A file could not be replaced because another process holds it; what() is
+// CannotReplaceMessage with "The file is open in <ProcessText>."
+class FileInUseError : public FileError {
+ public:
+  FileInUseError(const std::string& path, FileUser user);
+  const FileUser& user() const { return user_; }
+
+ private:
+  FileUser user_;
+};
 
 // A file opened read-only for sequential reading; other programs may read
 // and write it meanwhile. Closed by the destructor.
@@ -111,10 +136,32 @@ class FileSystem {
   // through). Nothing is flushed beforehand: after a crash of the machine
   // the file system's own rule for a file replaced by rename holds. from
   // and to lie in the same folder.
-  // Throws FileError "Cannot replace file "<to>". <reason>", also when
-  // another program holds to for writing; both files are then as they were.
+  // The new file takes the old one's owner, group and permission bits (on
+  // Windows its attributes and security, through ReplaceFileW); when they
+  // cannot be kept, nothing is replaced. to is no symbolic link: see
+  // FinalPath.
+  // Throws FileInUseError when FindFileUser names a holder of to, and
+  // FileError "Cannot replace file "<to>". <reason>" on other failures;
+  // both files are then as they were.
   virtual void ReplaceFile(const std::string& from, const std::string& to) = 0;
+
+  // The path of the file that path reaches through symbolic links (each
+  // link followed to the end); path itself when it is no link or does not
+  // exist. Replacing the result leaves the links as they are.
+  virtual std::string FinalPath(const std::string& path) = 0;
+
+  // Another process that holds the existing file at path, so that replacing
+  // it would lose what that process writes: on Linux a holder of an flock or
+  // fcntl lock on it, or a process that has it open for writing (found in
+  // /proc where this process may look). Nothing when no holder is found or
+  // the file does not exist; on Windows always nothing, since the open that
+  // replaces a held file fails there by itself.
+  virtual std::optional<FileUser> FindFileUser(const std::string& path) = 0;
 };
+
+// Whether the files at a and b hold the same bytes. Throws FileError when
+// one of them cannot be read.
+bool SameContents(FileSystem& files, const std::string& a, const std::string& b);
 
 // Message of a failed ReplaceFile: Cannot replace file "<to>". <reason>
 std::string CannotReplaceMessage(const std::string& to, const std::string& reason);

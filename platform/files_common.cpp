@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <cstring>
 #include <exception>
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +28,18 @@ std::string CannotOpenMessage(const std::string& path, const std::string& reason
 std::string CannotListMessage(const std::string& folder, const std::string& reason) {
   return "Cannot list folder \"" + folder + "\". " + reason;
 }
+
+
+std::string ProcessText(const FileUser& user) {
+  if (user.pid <= 0) return "another process";
+  std::string text = "process " + std::to_string(user.pid);
+  if (!user.name.empty()) text += " (" + user.name + ")";
+  return text;
+}
+
+FileInUseError::FileInUseError(const std::string& path, FileUser user)
+    : FileError(CannotReplaceMessage(path, "The file is open in " + ProcessText(user) + ".")),
+      user_(std::move(user)) {}
 
 std::string CannotReplaceMessage(const std::string& to, const std::string& reason) {
   return "Cannot replace file \"" + to + "\". " + reason;
@@ -88,6 +102,30 @@ std::string ReadWholeFile(FileSystem& files, const std::string& path) {
   char buffer[1 << 16];
   while (const std::size_t n = file->Read(buffer, sizeof buffer)) bytes.append(buffer, n);
   return bytes;
+}
+
+bool SameContents(FileSystem& files, const std::string& a, const std::string& b) {
+  const std::unique_ptr<InputFile> first = files.OpenRead(a);
+  const std::unique_ptr<InputFile> second = files.OpenRead(b);
+  constexpr std::size_t kChunk = 1 << 16;
+  const auto bufferA = std::make_unique<char[]>(kChunk);
+  const auto bufferB = std::make_unique<char[]>(kChunk);
+  for (;;) {
+    // Reads may return less than asked: fill both chunks before comparing.
+    const auto fill = [&](InputFile& file, char* buffer) {
+      std::size_t got = 0;
+      while (got < kChunk) {
+        const std::size_t n = file.Read(buffer + got, kChunk - got);
+        if (n == 0) break;
+        got += n;
+      }
+      return got;
+    };
+    const std::size_t gotA = fill(*first, bufferA.get());
+    const std::size_t gotB = fill(*second, bufferB.get());
+    if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), gotA) != 0) return false;
+    if (gotA < kChunk) return true;
+  }
 }
 
 }  // namespace platform

@@ -16,6 +16,10 @@
 # log without a valid month in the middle of an --all run, and main logs
 # that are refused; and, as root, a disk that fills up (a 1 MiB tmpfs).
 # Prints one line per case and run; exits 1 when anything differs.
+#
+# With SORTED=1, stdout, the error log and the report are compared as sets of
+# lines (every other file byte for byte): for a first build that converted
+# --all in the folder's listing order where the second goes by month.
 set -euo pipefail
 
 old_cli="$(realpath "$1")"
@@ -38,6 +42,11 @@ run() {  # cli result-folder options...
   echo $? > "$work/run/status"
   set -e
   rm -rf "$result" && cp -a "$work/run" "$result"
+  if [ -n "${SORTED:-}" ]; then
+    for lines in "$result/stdout" "$result/out/errorlog.txt" "$result/report.csv"; do
+      if [ -f "$lines" ]; then LC_ALL=C sort -o "$lines" "$lines"; fi
+    done
+  fi
 }
 
 failures=0

@@ -48,6 +48,7 @@ TEST_F(CliOnMemory, ARunThatEndsNamesTheFileAndStillListsWhatWasDone) {
   EXPECT_EQ(result.out,
             "12013lg.txt: 2 lines converted, 2013-01-01 00:00 to 2013-01-01 00:01\n"
             "22013lg.txt: 1 line converted, 2013-02-03 12:00 to 2013-02-03 12:00, 1 problem\n"
+            "The run ended early; these months are left as they were: abclg.txt\n"
             "Output folder: /out/\n");
   EXPECT_EQ(result.err,
             "wd2brevlo-cli: 1 problem was written to /out/errorlog.txt\n"

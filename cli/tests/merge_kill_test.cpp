@@ -1,12 +1,14 @@
 // A --merge run of the real command line, killed at many points from the
 // start to the end: every monthly and extra log must be either as it was
-// before the run or fully merged, never half.
+// before the run or fully merged, never half, and keeps Brevlo's owner and
+// permissions either way.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,15 +70,8 @@ void WriteMonths(const TempFolder& folder) {
 // Starts the command line merging the months into output; returns its id.
 pid_t StartMerge(const TempFolder& folder, const std::string& output) {
   const std::string wd = folder / "wd";
-  std::vector<std::string> args = {WD2BREVLO_CLI_PATH,
-                                   "--locale",
-                                   "C",
-                                   "--quiet",
-                                   "--merge",
-                                   "--all",
-                                   "--output",
-                                   output,
-                                   wd};
+  std::vector<std::string> args = {
+      WD2BREVLO_CLI_PATH, "--locale", "C", "--quiet", "--merge", "--all", "--output", output, wd};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -100,6 +95,32 @@ std::map<std::string, std::string> Logs(const TempFolder& folder, const std::str
   return logs;
 }
 
+// The owner, group and permissions of Brevlo's logs: another user's when the
+// test runs as root (nobody:nogroup), else the tester's; 0664 either way.
+const uid_t kOwner = geteuid() == 0 ? 65534 : geteuid();
+const gid_t kGroup = geteuid() == 0 ? 65534 : getegid();
+constexpr mode_t kMode = 0664;
+
+// Gives the logs of the folder name to Brevlo's owner and mode.
+void HandToBrevlo(const TempFolder& folder, const std::string& name) {
+  for (const std::string& file : folder.Files(name)) {
+    const std::string path = folder / (name + "/" + file);
+    ASSERT_EQ(chown(path.c_str(), kOwner, kGroup), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), kMode), 0) << path;
+  }
+}
+
+// Whether the log at path still has Brevlo's owner and mode.
+::testing::AssertionResult BrevlosStill(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return ::testing::AssertionFailure() << path << " is gone";
+  if (st.st_uid != kOwner || st.st_gid != kGroup || (st.st_mode & 07777) != kMode) {
+    return ::testing::AssertionFailure() << path << " is " << st.st_uid << ":" << st.st_gid << " "
+                                         << std::oct << (st.st_mode & 07777);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(MergeKilled, EveryLogIsAsBeforeOrFullyMerged) {
   TempFolder folder;
   WriteMonths(folder);
@@ -107,6 +128,7 @@ TEST(MergeKilled, EveryLogIsAsBeforeOrFullyMerged) {
 
   // A whole run gives the merged logs, and its duration the span to kill in.
   fs::copy(fs::path(folder / "before"), fs::path(folder / "merged"));
+  HandToBrevlo(folder, "merged");
   const auto start = std::chrono::steady_clock::now();
   const pid_t whole = StartMerge(folder, folder / "merged");
   ASSERT_GT(whole, 0);
@@ -116,7 +138,10 @@ TEST(MergeKilled, EveryLogIsAsBeforeOrFullyMerged) {
   const auto span = std::chrono::steady_clock::now() - start;
   const std::map<std::string, std::string> merged = Logs(folder, "merged");
   ASSERT_EQ(merged.size(), before.size());
-  for (const auto& [name, bytes] : merged) ASSERT_NE(bytes, before.at(name)) << name;
+  for (const auto& [name, bytes] : merged) {
+    ASSERT_NE(bytes, before.at(name)) << name;
+    EXPECT_TRUE(BrevlosStill(folder / ("merged/" + name)));
+  }
 
   std::mt19937 random(16);
   constexpr int kRuns = 40;
@@ -124,6 +149,7 @@ TEST(MergeKilled, EveryLogIsAsBeforeOrFullyMerged) {
   for (int run = 0; run < kRuns; ++run) {
     const std::string output = "run" + std::to_string(run);
     fs::copy(fs::path(folder / "before"), fs::path(folder / output));
+    HandToBrevlo(folder, output);
     // Points spread over the whole run, each a little off its place.
     const double share = (run + std::uniform_real_distribution<double>(0, 1)(random)) / kRuns * 1.1;
     const pid_t pid = StartMerge(folder, folder / output);
@@ -139,6 +165,7 @@ TEST(MergeKilled, EveryLogIsAsBeforeOrFullyMerged) {
       const bool isMerged = bytes == merged.at(name);
       EXPECT_TRUE(isMerged || bytes == before.at(name)) << output << ": " << name << " is half";
       mergedAtKill[name] += isMerged;
+      EXPECT_TRUE(BrevlosStill(folder / (output + "/" + name)));
     }
     fs::remove_all(fs::path(folder / output));
   }

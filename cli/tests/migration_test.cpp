@@ -92,9 +92,14 @@ TEST_F(Migration, LogsWithOtherSeparatorsAreLeftAsTheyWereUntilTheRunUsesTheirs)
   for (const std::string name : {"ExtraLog202301.txt", "Jan23log.txt"}) {
     EXPECT_EQ(folder.Read("out/" + name), ReadFile(kData / "other-separators" / "existing" / name));
   }
-  EXPECT_EQ(ErrorLog(), (std::vector<std::string>{
-                            "Jan23log.txt line 1: cannot be merged, it has 19 fields where 27 are "
-                            "expected; the month is left as it was"}));
+  // The line names the options with which it reads, which the second run
+  // gives.
+  EXPECT_EQ(ErrorLog(),
+            (std::vector<std::string>{
+                "Jan23log.txt line 1: cannot be merged, it has 19 fields where 27 are expected; "
+                "it is written with \";\" between fields, \",\" as decimal separator and \".\" in "
+                "dates: add --list-sep \";\" --decimal-sep \",\" --date-sep \".\" or a --locale "
+                "that has them; the month is left as it was"}));
   EXPECT_NE(r.out.find("12023lg.txt: 0 lines converted, 1 problem\n  left as it was: a line of "
                        "its existing logs cannot be read (see the error log)\n"),
             std::string::npos)
@@ -233,6 +238,10 @@ class FaultyStorage final : public platform::FileSystem {
     std::string bytes = files_.Contents(to);
     bytes.replace(bytes.find(from_), from_.size(), to_);
     files_.AddFile(to, bytes);
+  }
+  std::string FinalPath(const std::string& p) override { return files_.FinalPath(p); }
+  std::optional<platform::FileUser> FindFileUser(const std::string& p) override {
+    return files_.FindFileUser(p);
   }
 
  private:

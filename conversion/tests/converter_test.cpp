@@ -41,6 +41,10 @@ class ScriptedFileSystem : public platform::FileSystem {
   void ReplaceFile(const std::string& from, const std::string& to) override {
     real_.ReplaceFile(from, to);
   }
+  std::string FinalPath(const std::string& p) override { return real_.FinalPath(p); }
+  std::optional<platform::FileUser> FindFileUser(const std::string& p) override {
+    return real_.FindFileUser(p);
+  }
 
   std::vector<std::string> listing;
   std::map<std::string, bool> unreadable;

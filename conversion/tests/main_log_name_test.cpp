@@ -68,4 +68,18 @@ TEST(MainLogName, TheStrictFormTakesOnlyDigitsBeforeLgTxt) {
   for (const auto& c : cases) EXPECT_EQ(IsMainLogName(c.name), c.isMainLog) << c.name;
 }
 
+// A folder lists its files in any order; by month they follow the calendar,
+// whatever the digits of the month, ties by name, and names without a month
+// last.
+TEST(MainLogName, SortByMonthFollowsTheCalendar) {
+  std::vector<std::string> paths = {"/wd/122013lg.txt", "/wd/42013lg.txt", "/wd/xlg.txt",
+                                    "/wd/52013lg.txt",  "/wd/12013lg.txt", "/wd/12014lg.txt",
+                                    "/wd/012013lg.txt", "/wd/alg.txt",     "/wd/12013LG.TXT"};
+  SortByMonth(paths);
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"/wd/012013lg.txt", "/wd/12013LG.TXT", "/wd/12013lg.txt",
+                                      "/wd/42013lg.txt", "/wd/52013lg.txt", "/wd/122013lg.txt",
+                                      "/wd/12014lg.txt", "/wd/alg.txt", "/wd/xlg.txt"}));
+}
+
 }  // namespace

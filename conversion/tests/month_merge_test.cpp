@@ -82,7 +82,8 @@ TEST(ReadExistingLogLine, TellsWhyALineCannotBeRead) {
       {LogLine("15/01/23;11:00", ";"), "it has 1 field where 27 are expected"},
       {"15/01/23,11:00,5.3,87", "it has 4 fields where 27 are expected"},
       {LogLine("15/01/23,11:00").replace(16, 1, std::string(1, '\0')),
-       "its field 3 \"1?0\" is not a number written with \".\" as decimal separator"},
+       "it holds 1 NUL byte, which no line of a log has"},
+      {std::string(300, '\0'), "it holds 300 NUL bytes, which no line of a log has"},
   };
   for (const Case& c : cases) {
     const ReadLogLine read = ReadExistingLogLine(c.line, kSeparators, 27, 2023, 1);
@@ -144,15 +145,55 @@ TEST_F(MonthMergeTest, MergingTheResultWithTheSameLinesAgainChangesNothing) {
                                                     LogLine("15/01/23,11:00")}));
 }
 
-TEST_F(MonthMergeTest, TakesAnyLineEndAndLeavesOutEmptyLines) {
-  files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\n\r\n" +
+TEST_F(MonthMergeTest, TakesAnyLineEndAndKeepsEmptyLinesWhereTheyStand) {
+  files.AddFile("/out/Jan23log.txt", "\r\n" + LogLine("15/01/23,11:00") + "\n\r\n" +
                                          LogLine("15/01/23,12:00") + "\r" +
                                          LogLine("15/01/23,13:00"));
   MonthMerge merge = NewMerge();
   ASSERT_FALSE(merge.ReadExisting(files));
+  merge.AddConverted({2023, 1, 15, 11, 30}, "converted 11:30");
+  merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
   merge.Merge();
-  EXPECT_EQ(MergedText(merge), LogLine("15/01/23,11:00") + "\r\n" + LogLine("15/01/23,12:00") +
-                                   "\r\n" + LogLine("15/01/23,13:00") + "\r\n");
+  EXPECT_EQ(MergedText(merge), "\r\n" + LogLine("15/01/23,11:00") + "\r\n\r\nconverted 11:30\r\n" +
+                                   LogLine("15/01/23,12:00") + "\r\n" + LogLine("15/01/23,13:00") +
+                                   "\r\n");
+  EXPECT_EQ(merge.existingKept(), 5);
+  EXPECT_EQ(merge.alreadyPresent(), 1);
+  EXPECT_FALSE(merge.byteOrderMark());
+  EXPECT_EQ(merge.ExistingLines(),
+            (std::vector<std::string_view>{LogLine("15/01/23,11:00"), LogLine("15/01/23,12:00"),
+                                           LogLine("15/01/23,13:00")}));
+}
+
+// A byte order mark at the start is no part of the first line: the line
+// reads, and the merge keeps the mark for the merged log.
+TEST_F(MonthMergeTest, ReadsPastAByteOrderMarkAndKeepsIt) {
+  files.AddFile("/out/Jan23log.txt", "\xEF\xBB\xBF" + LogLine("15/01/23,11:00") + "\r\n");
+  MonthMerge merge = NewMerge();
+  ASSERT_FALSE(merge.ReadExisting(files));
+  EXPECT_TRUE(merge.byteOrderMark());
+  merge.Merge();
+  EXPECT_EQ(MergedText(merge), LogLine("15/01/23,11:00") + "\r\n");
+}
+
+// The minutes both hold pair the first existing line of the minute with each
+// converted line left out.
+TEST_F(MonthMergeTest, SharedMinutesPairTheExistingAndTheConvertedLine) {
+  files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\r\n" +
+                                         LogLine("15/01/23,11:00").replace(15, 3, "9.0") + "\r\n" +
+                                         LogLine("15/01/23,12:00") + "\r\n");
+  MonthMerge merge = NewMerge();
+  ASSERT_FALSE(merge.ReadExisting(files));
+  merge.AddConverted({2023, 1, 15, 10, 0}, "converted 10:00");
+  merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
+  merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
+  merge.Merge();
+  const std::vector<SharedMinute> shared = merge.SharedMinutes();
+  ASSERT_EQ(shared.size(), 2u);
+  EXPECT_EQ(shared[0].existing, LogLine("15/01/23,11:00"));
+  EXPECT_EQ(shared[0].converted, "converted 11:00");
+  EXPECT_EQ(shared[1].existing, LogLine("15/01/23,12:00"));
+  EXPECT_EQ(shared[1].converted, "converted 12:00");
 }
 
 TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
@@ -164,6 +205,20 @@ TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
   ASSERT_TRUE(unreadable);
   EXPECT_EQ(unreadable->line, 3);
   EXPECT_EQ(unreadable->reason, "it has 9 fields where 27 are expected");
+}
+
+// A line that reads with other separators says which, in the options of the
+// command line.
+TEST_F(MonthMergeTest, AnUnreadableLineNamesTheSeparatorsWithWhichItReads) {
+  const std::string semicolons = LogLine("15/01/23;11:00", ";");
+  files.AddFile("/out/Jan23log.txt", semicolons + "\r\n");
+  MonthMerge merge = NewMerge();
+  const std::optional<MonthMerge::Unreadable> unreadable = merge.ReadExisting(files);
+  ASSERT_TRUE(unreadable);
+  EXPECT_EQ(unreadable->line, 1);
+  EXPECT_EQ(unreadable->reason,
+            "it has 1 field where 27 are expected; it is written with \";\" between fields: add "
+            "--list-sep \";\" or a --locale that has it");
 }
 
 TEST_F(MonthMergeTest, AMonthWithoutALogHasOnlyItsConvertedLines) {

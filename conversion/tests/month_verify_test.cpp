@@ -176,4 +176,22 @@ TEST_F(MonthVerificationTest, AnExistingLineKeptByAMergeMustStandUnchanged) {
   EXPECT_EQ(difference->what, "the existing line kept there is not as it was");
 }
 
+// A merged log keeps the byte order mark of the existing one: the check
+// reads past it, and misses it when it is gone.
+TEST_F(MonthVerificationTest, AKeptByteOrderMarkMustStandAtTheStart) {
+  std::string existing = "15.01.23;11:00";
+  for (int i = 0; i < 25; ++i) existing += ";1,0";
+  files.AddFile("/out/Jan23log.txt", "\xEF\xBB\xBF" + existing + "\r\n");
+  MonthMerge merge("/out/Jan23log.txt", 27, LogSeparators::Of(settings, locale), 2023, 1);
+  ASSERT_FALSE(merge.ReadExisting(files));
+  ASSERT_TRUE(merge.byteOrderMark());
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  merge.Merge();
+  EXPECT_FALSE(check.Check("\xEF\xBB\xBF" + MergedText(merge), merge.order(), &merge));
+  const auto difference = check.Check(MergedText(merge), merge.order(), &merge);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->line, 1);
+  EXPECT_EQ(difference->what, "the byte order mark of the existing log is missing");
+}
+
 }  // namespace

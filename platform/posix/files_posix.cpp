@@ -1,13 +1,20 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "platform/files.h"
@@ -173,6 +180,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void ReplaceFile(const std::string& from, const std::string& to) override {
+    if (std::optional<FileUser> user = FindFileUser(to)) throw FileInUseError(to, *user);
     // A program that holds the old file for writing keeps it: the rename
     // happens under our own lock on it, or not at all. A file that cannot
     // be opened for writing (no right to) is replaced as a deletion would.
@@ -180,15 +188,169 @@ class PosixFileSystem final : public FileSystem {
     if (old >= 0 && !Lock(old)) {
       const int error = errno;
       ::close(old);
-      throw FileError(CannotReplaceMessage(to, LockFailureText(error)));
+      if (error == EACCES || error == EAGAIN) throw FileInUseError(to, FcntlHolder(to));
+      throw FileError(CannotReplaceMessage(to, ErrorText(error)));
+    }
+    const auto closeOld = [&] {
+      if (old >= 0) ::close(old);
+    };
+    struct stat before {};
+    if (::stat(to.c_str(), &before) == 0) {
+      if (const std::optional<std::string> failure = TakeOwnerAndMode(from, before)) {
+        closeOld();
+        throw FileError(CannotReplaceMessage(to, *failure));
+      }
     }
     const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
     const int renameError = errno;
-    if (old >= 0) ::close(old);
+    closeOld();
     if (!renamed) throw FileError(CannotReplaceMessage(to, ErrorText(renameError)));
   }
 
+  std::string FinalPath(const std::string& path) override {
+    std::string current = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+      struct stat st {};
+      if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+      std::error_code error;
+      const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+      if (error) return current;
+      current = target.is_absolute()
+                    ? target.string()
+                    : (std::filesystem::path(current).parent_path() / target).string();
+    }
+    return current;
+  }
+
+  std::optional<FileUser> FindFileUser(const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      std::optional<FileUser> holder;
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+        holder = probe.l_pid > 0 ? UserOf(probe.l_pid) : LockHolder(st, "POSIX");
+      } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) holder = LockHolder(st, "FLOCK");
+      } else {
+        ::flock(fd, LOCK_UN);
+      }
+      // Closing drops this process's fcntl locks on the file: none are held
+      // while looking.
+      ::close(fd);
+      if (holder) return holder;
+    }
+    return WriterOf(st);
+  }
+
  private:
+  // Gives the new file at from the owner, group and permission bits of
+  // before; the reason when that fails.
+  static std::optional<std::string> TakeOwnerAndMode(const std::string& from,
+                                                     const struct stat& before) {
+    struct stat now {};
+    if (::stat(from.c_str(), &now) != 0) return ErrorText(errno);
+    if ((now.st_uid != before.st_uid || now.st_gid != before.st_gid) &&
+        ::chown(from.c_str(), before.st_uid, before.st_gid) != 0) {
+      return "Its owner and group cannot be kept: " + ErrorText(errno);
+    }
+    // After chown, which may clear the set-id bits.
+    if (::chmod(from.c_str(), before.st_mode & 07777) != 0) {
+      return "Its permissions cannot be kept: " + ErrorText(errno);
+    }
+    return std::nullopt;
+  }
+
+  // The holder of the fcntl lock that keeps us from locking path.
+  static FileUser FcntlHolder(const std::string& path) {
+    struct stat st {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool found = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    const bool stated = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (found && probe.l_pid > 0) return UserOf(probe.l_pid);
+    return stated ? LockHolder(st, "POSIX") : FileUser{};
+  }
+
+  // The process of that id, with its name where /proc tells it.
+  static FileUser UserOf(long pid) {
+    FileUser user{pid, {}};
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::getline(comm, user.name);
+    return user;
+  }
+
+  // The holder of a lock of the kind ("FLOCK", "POSIX") on the file st, as
+  // /proc/locks lists it: "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF".
+  // Unknown when it is not listed there.
+  static FileUser LockHolder(const struct stat& st, const std::string& kind) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    while (std::getline(locks, line)) {
+      std::istringstream fields(line);
+      std::string number, type, mode, access, where;
+      long pid = 0;
+      if (!(fields >> number >> type) || type == "->") continue;  // a waiter, not the holder
+      if (!(fields >> mode >> access >> pid >> where)) continue;
+      if (type == kind && where == device && pid > 0) return UserOf(pid);
+    }
+    return {};
+  }
+
+  // A process other than this one with the file st open for writing, found
+  // through /proc/<pid>/fd and its fdinfo; nothing when none can be seen.
+  static std::optional<FileUser> WriterOf(const struct stat& st) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return std::nullopt;
+    const long self = static_cast<long>(::getpid());
+    std::optional<FileUser> writer;
+    while (const dirent* entry = ::readdir(proc)) {
+      char* end = nullptr;
+      const long pid = std::strtol(entry->d_name, &end, 10);
+      if (*end != '\0' || pid <= 0 || pid == self) continue;
+      const std::string base = "/proc/" + std::string(entry->d_name);
+      DIR* fds = ::opendir((base + "/fd").c_str());
+      if (fds == nullptr) continue;  // gone, or not ours to look at
+      while (const dirent* fd = ::readdir(fds)) {
+        if (fd->d_name[0] == '.') continue;
+        struct stat held {};
+        const std::string link = base + "/fd/" + fd->d_name;
+        if (::stat(link.c_str(), &held) != 0 || held.st_dev != st.st_dev ||
+            held.st_ino != st.st_ino) {
+          continue;
+        }
+        std::ifstream info(base + "/fdinfo/" + fd->d_name);
+        std::string key;
+        unsigned long flags = 0;
+        while (info >> key) {
+          if (key == "flags:") {
+            info >> std::oct >> flags;
+            break;
+          }
+        }
+        if ((flags & O_ACCMODE) != O_RDONLY) {
+          writer = UserOf(pid);
+          break;
+        }
+      }
+      ::closedir(fds);
+      if (writer) break;
+    }
+    ::closedir(proc);
+    return writer;
+  }
+
   // Others may read but not write while the file is open: an advisory write
   // lock, which a writer that holds one already makes fail.
   static bool Lock(int fd) {

@@ -226,12 +226,23 @@ void MemoryFileSystem::ReplaceFile(const std::string& givenFrom, const std::stri
   if (locked.count(to)) {
     throw FileError(CannotReplaceMessage(to, "The file is in use by another program."));
   }
+  if (const auto user = users.find(to); user != users.end()) {
+    throw FileInUseError(to, user->second);
+  }
   if (FolderExists(to)) throw FileError(CannotReplaceMessage(to, "Is a directory"));
   const auto source = files_.find(from);
   if (source == files_.end()) throw FileError(CannotReplaceMessage(to, kNoSuchFile));
   std::shared_ptr<std::string> bytes = source->second;
   files_.erase(source);
   files_[to] = std::move(bytes);
+}
+
+std::optional<FileUser> MemoryFileSystem::FindFileUser(const std::string& given) {
+  const std::lock_guard lock(mutex_);
+  const std::string path = Key(given);
+  const auto user = users.find(path);
+  if (user == users.end() || files_.count(path) == 0) return std::nullopt;
+  return user->second;
 }
 
 }  // namespace platform

@@ -42,6 +42,9 @@ class MemoryFileSystem final : public FileSystem {
   // be opened for appending ("The file is in use by another program.").
   std::set<std::string> unopenable;
   std::set<std::string> locked;
+  // Files that another process holds: FindFileUser names it, and replacing
+  // the file fails with FileInUseError.
+  std::map<std::string, FileUser> users;
   // Reads of the file fail once this many of its bytes have been handed out
   // ("Read error: Input/output error"), and again at every later read.
   std::map<std::string, std::size_t> readFailsAfter;
@@ -83,6 +86,9 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override;
   std::unique_ptr<OutputFile> OpenNew(const std::string& path) override;
   void ReplaceFile(const std::string& from, const std::string& to) override;
+  // Holds no symbolic links: path itself.
+  std::string FinalPath(const std::string& path) override { return path; }
+  std::optional<FileUser> FindFileUser(const std::string& path) override;
 
  private:
   static std::string Key(const std::string& path);

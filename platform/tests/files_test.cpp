@@ -8,6 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/testing/temp_folder.h"
 
@@ -208,6 +214,83 @@ TEST(RealFileSystem, AReplaceThatFailsLeavesBothFiles) {
             "");
   EXPECT_EQ(ReadFile(folder / "Feb23log.txt.part"), "feb\r\n");
 }
+
+// Two files hold the same bytes across the comparison's chunks; one byte
+// more or one byte other, and they differ.
+TEST(SameContents, ComparesEveryByteWhateverTheReadSizes) {
+  const std::string big(200000, 'x');
+  std::string changedLate = big;
+  changedLate[150000] = 'y';
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {"", "", true},
+      {"a\r\n", "a\r\n", true},
+      {"a\r\n", "a\r", false},
+      {"a\r\n", "b\r\n", false},
+      {big, big, true},
+      {big, changedLate, false},
+      {big, big + "x", false},
+      {big.substr(0, 65536), big.substr(0, 65536), true},
+      {big.substr(0, 65536), big.substr(0, 65537), false},
+  };
+  TempFolder folder;
+  for (const auto& [a, b, same] : cases) {
+    WriteFile(folder / "a", a);
+    WriteFile(folder / "b", b);
+    EXPECT_EQ(SameContents(Files(), folder / "a", folder / "b"), same)
+        << a.size() << " " << b.size();
+  }
+  EXPECT_THROW(SameContents(Files(), folder / "a", folder / "missing"), FileError);
+}
+
+#ifndef _WIN32
+// Brevlo's log keeps its owner, group and permissions when a merged file
+// takes its place; run as root, the owner is another user's.
+TEST(RealFileSystem, ReplaceFileKeepsTheOwnerGroupAndMode) {
+  TempFolder folder;
+  const std::string target = folder / "Jan23log.txt", partial = folder / "Jan23log.txt.part";
+  WriteFile(target, "old\r\n");
+  WriteFile(partial, "new\r\n");
+  const bool root = ::geteuid() == 0;
+  const uid_t owner = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  ASSERT_EQ(::chown(target.c_str(), owner, group), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+  ASSERT_EQ(::chmod(partial.c_str(), 0600), 0);
+
+  Files().ReplaceFile(partial, target);
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, owner);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(ReadFile(target), "new\r\n");
+}
+
+// A log reached through symbolic links: FinalPath names the file at their
+// end, relative links read from the link's own folder, and replacing that
+// file leaves every link in place.
+TEST(RealFileSystem, FinalPathFollowsLinksToTheFile) {
+  TempFolder folder;
+  folder.MakeFolder("data");
+  WriteFile(folder / "data/Jan23log.txt", "old\r\n");
+  namespace fs = std::filesystem;
+  fs::create_symlink("data/Jan23log.txt", PathOf(folder / "relative.txt"));
+  fs::create_symlink(PathOf(folder / "relative.txt"), PathOf(folder / "Jan23log.txt"));
+  fs::create_symlink("nowhere.txt", PathOf(folder / "dangling.txt"));
+
+  const std::string final = Files().FinalPath(folder / "Jan23log.txt");
+  EXPECT_EQ(fs::canonical(PathOf(final)), fs::canonical(PathOf(folder / "data/Jan23log.txt")));
+  EXPECT_EQ(Files().FinalPath(folder / "data/Jan23log.txt"), folder / "data/Jan23log.txt");
+  EXPECT_EQ(Files().FinalPath(folder / "missing.txt"), folder / "missing.txt");
+  EXPECT_EQ(Files().FinalPath(folder / "dangling.txt"), folder / "nowhere.txt");
+
+  WriteFile(final + ".part", "new\r\n");
+  Files().ReplaceFile(final + ".part", final);
+  EXPECT_TRUE(fs::is_symlink(PathOf(folder / "Jan23log.txt")));
+  EXPECT_TRUE(fs::is_symlink(PathOf(folder / "relative.txt")));
+  EXPECT_EQ(ReadFile(folder / "Jan23log.txt"), "new\r\n");
+}
+#endif
 
 TEST(RealFileSystem, OthersMayReadWhileAFileIsAppendedTo) {
   TempFolder folder;

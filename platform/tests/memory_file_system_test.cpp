@@ -7,6 +7,7 @@
 namespace {
 
 using platform::FileError;
+using platform::FileUser;
 using platform::MemoryFileSystem;
 
 std::string ReadAll(platform::InputFile& file) {
@@ -112,23 +113,44 @@ TEST(MemoryFileSystem, ReplacesFailWhereTheyAreToldTo) {
   files.AddFile("/d/x.part", "new");
   files.replaceFails = {"/d/a.txt"};
   files.locked = {"/d/b.txt"};
+  files.users["/d/c.txt"] = {4711, "brevlo"};
+  files.users["/d/gone.txt"] = {4712, "brevlo"};
+  files.AddFile("/d/c.txt", "old c");
   const struct {
     const char* to;
     const char* message;
   } cases[] = {
       {"/d/a.txt", "Cannot replace file \"/d/a.txt\". Input/output error"},
       {"/d/b.txt", "Cannot replace file \"/d/b.txt\". The file is in use by another program."},
+      {"/d/c.txt", "Cannot replace file \"/d/c.txt\". The file is open in process 4711 (brevlo)."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MessageOf([&] { files.ReplaceFile("/d/x.part", c.to); }), c.message);
   }
-  EXPECT_EQ(MessageOf([&] { files.ReplaceFile("/d/none.part", "/d/c.txt"); }),
-            "Cannot replace file \"/d/c.txt\". No such file or directory");
+  EXPECT_EQ(MessageOf([&] { files.ReplaceFile("/d/none.part", "/d/d.txt"); }),
+            "Cannot replace file \"/d/d.txt\". No such file or directory");
+  EXPECT_EQ(files.FindFileUser("/d/c.txt"), (FileUser{4711, "brevlo"}));
+  // A holder of a file that does not exist holds nothing.
+  EXPECT_FALSE(files.FindFileUser("/d/gone.txt"));
+  EXPECT_FALSE(files.FindFileUser("/d/a.txt"));
   EXPECT_EQ(MessageOf([&] { files.OpenNew("/d/b.txt"); }),
             "Cannot open file \"/d/b.txt\". The file is in use by another program.");
   EXPECT_EQ(files.Contents("/d/a.txt"), "old a");
   EXPECT_EQ(files.Contents("/d/b.txt"), "old b");
+  EXPECT_EQ(files.Contents("/d/c.txt"), "old c");
   EXPECT_EQ(files.Contents("/d/x.part"), "new");
+}
+
+TEST(MemoryFileSystem, SameContentsComparesAcrossShortReads) {
+  MemoryFileSystem files;
+  files.readChunk = 7;
+  const std::string big(70000, 'x');
+  files.AddFile("/d/a", big);
+  files.AddFile("/d/b", big);
+  files.AddFile("/d/c", big + "y");
+  EXPECT_TRUE(platform::SameContents(files, "/d/a", "/d/b"));
+  EXPECT_FALSE(platform::SameContents(files, "/d/a", "/d/c"));
+  EXPECT_EQ(files.openFiles(), 0);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -14,6 +16,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/testing/held_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -83,6 +86,12 @@ TEST(OutputFileWriteLine, WritesTheEndingAfterAFailedTextAndThrowsTheFirstFailur
 }
 
 #ifndef _WIN32
+#ifdef __linux__
+constexpr bool kProcessNamesKnown = true;
+#else
+constexpr bool kProcessNamesKnown = false;
+#endif
+
 class RealFiles : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return platform::JoinPath(folder, name); }
@@ -124,46 +133,8 @@ TEST_F(RealFiles, WriteLineFailsLikeWrite) {
 }
 #endif
 
-// Another process that holds a file for writing, with the advisory lock of
-// a writer, until the object goes.
-class LockedByAnotherProcess {
- public:
-  explicit LockedByAnotherProcess(const std::string& path) {
-    if (pipe(toChild_) != 0 || pipe(toParent_) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-      struct flock lock {};
-      lock.l_type = F_WRLCK;
-      lock.l_whence = SEEK_SET;
-      char c = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : 'E';
-      (void)!write(toParent_[1], &c, 1);
-      (void)!read(toChild_[0], &c, 1);
-      _exit(0);
-    }
-    char c = 0;
-    locked_ = child_ > 0 && read(toParent_[0], &c, 1) == 1 && c == 'L';
-  }
-  ~LockedByAnotherProcess() {
-    if (child_ > 0) {
-      (void)!write(toChild_[1], "x", 1);
-      int status = 0;
-      waitpid(child_, &status, 0);
-    }
-    for (int fd : {toChild_[0], toChild_[1], toParent_[0], toParent_[1]}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  LockedByAnotherProcess(const LockedByAnotherProcess&) = delete;
-  LockedByAnotherProcess& operator=(const LockedByAnotherProcess&) = delete;
-
-  bool locked() const { return locked_; }
-
- private:
-  int toChild_[2] = {-1, -1}, toParent_[2] = {-1, -1};
-  pid_t child_ = -1;
-  bool locked_ = false;
-};
+using platform::testing::HeldByAnotherProcess;
+using platform::testing::Hold;
 
 // The message of the FileError that call throws; empty when it throws none.
 template <typename Call>
@@ -180,8 +151,8 @@ std::string FileErrorOf(Call call) {
 // lets go, appending works again.
 TEST_F(RealFiles, AFileLockedByAnotherProcessCannotBeAppendedTo) {
   {
-    const LockedByAnotherProcess other(Path("log.txt"));
-    ASSERT_TRUE(other.locked());
+    const HeldByAnotherProcess other(Path("log.txt"));
+    ASSERT_TRUE(other.held());
     EXPECT_NE(
         FileErrorOf([&] { files.OpenAppend(Path("log.txt")); }).find("in use by another program"),
         std::string::npos);
@@ -197,20 +168,61 @@ TEST_F(RealFiles, AFileLockedByAnotherProcessIsNeitherEmptiedNorReplaced) {
   temp.Write("log.txt", "theirs\r\n");
   temp.Write("log.txt.part", "ours\r\n");
   {
-    const LockedByAnotherProcess other(Path("log.txt"));
-    ASSERT_TRUE(other.locked());
+    const HeldByAnotherProcess other(Path("log.txt"));
+    ASSERT_TRUE(other.held());
     EXPECT_EQ(
         FileErrorOf([&] { files.OpenNew(Path("log.txt")); }),
         platform::CannotOpenMessage(Path("log.txt"), "The file is in use by another program."));
-    EXPECT_EQ(
-        FileErrorOf([&] { files.ReplaceFile(Path("log.txt.part"), Path("log.txt")); }),
-        platform::CannotReplaceMessage(Path("log.txt"), "The file is in use by another program."));
+    EXPECT_EQ(FileErrorOf([&] { files.ReplaceFile(Path("log.txt.part"), Path("log.txt")); }),
+              platform::CannotReplaceMessage(
+                  Path("log.txt"), "The file is open in process " + std::to_string(other.pid()) +
+                                       (kProcessNamesKnown ? " (holder)." : ".")));
     EXPECT_EQ(temp.Read("log.txt"), "theirs\r\n");
     EXPECT_EQ(temp.Read("log.txt.part"), "ours\r\n");
   }
   files.ReplaceFile(Path("log.txt.part"), Path("log.txt"));
   EXPECT_EQ(temp.Read("log.txt"), "ours\r\n");
 }
+
+#ifdef __linux__
+// A log that another process holds is found, whichever way it holds it, and
+// named by the process's id and name; replacing it fails with that name and
+// leaves both files as they were. A reader holds nothing.
+TEST_F(RealFiles, FindFileUserNamesTheProcessThatHoldsTheFile) {
+  const std::pair<Hold, bool> cases[] = {
+      {Hold::FcntlLock, true},
+      {Hold::Flock, true},
+      {Hold::OpenForWriting, true},
+      {Hold::OpenForReading, false},
+  };
+  for (const auto& [hold, found] : cases) {
+    temp.Write("log.txt", "theirs\r\n");
+    temp.Write("log.txt.part", "ours\r\n");
+    const HeldByAnotherProcess other(Path("log.txt"), hold);
+    ASSERT_TRUE(other.held()) << static_cast<int>(hold);
+    const std::optional<platform::FileUser> user = files.FindFileUser(Path("log.txt"));
+    if (!found) {
+      EXPECT_FALSE(user) << static_cast<int>(hold);
+      continue;
+    }
+    EXPECT_EQ(user, (platform::FileUser{other.pid(), "holder"})) << static_cast<int>(hold);
+    try {
+      files.ReplaceFile(Path("log.txt.part"), Path("log.txt"));
+      ADD_FAILURE() << "replaced " << static_cast<int>(hold);
+    } catch (const platform::FileInUseError& e) {
+      EXPECT_EQ(e.user(), (platform::FileUser{other.pid(), "holder"}));
+      EXPECT_EQ(std::string(e.what()),
+                platform::CannotReplaceMessage(
+                    Path("log.txt"),
+                    "The file is open in process " + std::to_string(other.pid()) + " (holder)."));
+    }
+    EXPECT_EQ(temp.Read("log.txt"), "theirs\r\n");
+    EXPECT_EQ(temp.Read("log.txt.part"), "ours\r\n");
+  }
+  EXPECT_FALSE(files.FindFileUser(Path("log.txt")));
+  EXPECT_FALSE(files.FindFileUser(Path("missing.txt")));
+}
+#endif
 #endif
 
 }  // namespace

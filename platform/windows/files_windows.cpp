@@ -2,6 +2,7 @@
 // to the program's UTF-8 at this boundary.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,13 +175,50 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   void ReplaceFile(const std::string& from, const std::string& to) override {
-    // Fails while another program has the old file open without letting
-    // others delete it, which includes every writer.
-    if (!MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      throw FileError(CannotReplaceMessage(to, LastErrorText()));
-    }
+    const std::wstring wideFrom = Utf8ToWide(from), wideTo = Utf8ToWide(to);
+    // An existing file is replaced by ReplaceFileW, which gives the new file
+    // the old one's attributes and security. Both fail while another
+    // program has the old file open without letting others delete it, which
+    // includes every writer.
+    const bool exists = GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const BOOL replaced =
+        exists ? ::ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, 0, nullptr, nullptr)
+               : MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!replaced) throw FileError(CannotReplaceMessage(to, LastErrorText()));
   }
+
+  std::string FinalPath(const std::string& path) override {
+    const std::wstring wide = Utf8ToWide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return path;
+    }
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return path;
+    std::wstring resolved(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, resolved.data(),
+                                             static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+    if (length >= resolved.size()) {
+      resolved.resize(length);
+      length = GetFinalPathNameByHandleW(handle, resolved.data(),
+                                         static_cast<DWORD>(resolved.size()), VOLUME_NAME_DOS);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= resolved.size()) return path;
+    resolved.resize(length);
+    // The result starts with \\?\ or \\?\UNC\, which ordinary paths do without.
+    if (resolved.starts_with(L"\\\\?\\UNC\\")) {
+      resolved = L"\\\\" + resolved.substr(8);
+    } else if (resolved.starts_with(L"\\\\?\\")) {
+      resolved = resolved.substr(4);
+    }
+    return WideToUtf8(resolved);
+  }
+
+  // Windows refuses the replacing open of a held file by itself.
+  std::optional<FileUser> FindFileUser(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "conversion/merge_units_check.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+// A unit of a quantity: its value in the quantity's base unit is
+// (value − offset) × scale.
+struct Unit {
+  const char* shown;   // as a message names it
+  const char* option;  // the command line's word for it
+  double scale;
+  double offset;
+};
+
+constexpr Unit kTemperatureUnits[] = {{"°C", "c", 1, 0}, {"°F", "f", 5.0 / 9.0, 32}};
+constexpr Unit kWindUnits[] = {{"m/s", "ms", 1, 0},
+                               {"mph", "mph", 0.44704, 0},
+                               {"km/h", "kmh", 1 / 3.6, 0},
+                               {"kts", "kts", 1852.0 / 3600.0, 0}};
+// Millibars and hectopascals are the same number: a log cannot tell them
+// apart, so only one of them is ever proposed.
+constexpr Unit kPressureUnits[] = {
+    {"mb", "mb", 1, 0}, {"hPa", "hpa", 1, 0}, {"inHg", "in", 33.8638866667, 0}};
+constexpr Unit kRainUnits[] = {{"mm", "mm", 1, 0}, {"in", "in", 25.4, 0}};
+
+struct Quantity {
+  const char* option;
+  std::vector<Unit> units;
+  std::size_t runUnit;
+  // The monthly log's columns of the quantity, from 0.
+  std::vector<std::size_t> columns;
+};
+
+// Outdoor temperature and dew point; wind speed and gust; pressure; rain of
+// the day and rain total.
+std::vector<Quantity> QuantitiesOf(const ConversionSettings& settings) {
+  return {
+      {"--temp",
+       {std::begin(kTemperatureUnits), std::end(kTemperatureUnits)},
+       static_cast<std::size_t>(settings.TempUnit),
+       {2, 4}},
+      {"--wind",
+       {std::begin(kWindUnits), std::end(kWindUnits)},
+       static_cast<std::size_t>(settings.WindUnit),
+       {5, 6}},
+      {"--pressure",
+       {std::begin(kPressureUnits), std::end(kPressureUnits)},
+       static_cast<std::size_t>(settings.PressUnit),
+       {10}},
+      {"--rain",
+       {std::begin(kRainUnits), std::end(kRainUnits)},
+       static_cast<std::size_t>(settings.RainUnit),
+       {9, 11}},
+  };
+}
+
+constexpr std::size_t kPressureColumn = 10;
+
+// Half a unit of the last place a number's text gives it.
+double HalfLastPlace(const LogNumber& number) { return 0.5 * std::pow(10.0, number.lastPlace); }
+
+bool SameUnit(const Unit& a, const Unit& b) { return a.scale == b.scale && a.offset == b.offset; }
+
+// What the shared minutes say about one quantity, counted per unit: the
+// values at which the unit and the run's give different numbers, and of
+// those, the ones that match the unit and the ones that match the run's.
+struct Tally {
+  explicit Tally(std::size_t units) : distinct(units), matches(units), runMatches(units) {}
+
+  // Counts the quantity's columns of one shared minute, split into fields.
+  void Add(const Quantity& q, const std::vector<std::string_view>& existingFields,
+           const std::vector<std::string_view>& convertedFields, std::string_view decimal) {
+    const Unit& run = q.units[q.runUnit];
+    for (std::size_t column : q.columns) {
+      if (column >= existingFields.size() || column >= convertedFields.size()) continue;
+      const auto e = ReadLogNumber(existingFields[column], decimal);
+      const auto c = ReadLogNumber(convertedFields[column], decimal);
+      if (!e || !c) continue;
+      const double base = (c->value - run.offset) * run.scale;
+      const double baseTolerance = HalfLastPlace(*c) * run.scale;
+      const bool runMatch = std::abs(e->value - c->value) <=
+                            HalfLastPlace(*e) + HalfLastPlace(*c) + 1e-9 * std::abs(c->value);
+      for (std::size_t u = 0; u < q.units.size(); ++u) {
+        const Unit& unit = q.units[u];
+        if (SameUnit(unit, run)) continue;
+        const double predicted = base / unit.scale + unit.offset;
+        const double tolerance =
+            HalfLastPlace(*e) + baseTolerance / unit.scale + 1e-9 * std::abs(predicted);
+        // Only a value at which the two units give different numbers tells.
+        const double apart = std::abs(predicted - c->value);
+        if (apart <= tolerance + HalfLastPlace(*c)) continue;
+        ++distinct[u];
+        if (std::abs(e->value - predicted) <= tolerance) ++matches[u];
+        if (runMatch) ++runMatches[u];
+      }
+    }
+  }
+
+  // The unit other than the run's that the existing values plainly follow.
+  std::optional<std::size_t> OtherUnit() const {
+    std::optional<std::size_t> best;
+    for (std::size_t u = 0; u < matches.size(); ++u) {
+      if (matches[u] * 2 <= distinct[u] || matches[u] <= runMatches[u]) continue;
+      if (!best || matches[u] > matches[*best]) best = u;
+    }
+    return best;
+  }
+
+  std::vector<int> distinct, matches, runMatches;
+};
+
+// What the magnitude of the existing pressures says: inHg or mb, when most
+// of the readable values lie in the other system's range.
+std::optional<std::size_t> PressureByMagnitude(const Quantity& q,
+                                               const std::vector<std::string_view>& existing,
+                                               const LogSeparators& separators) {
+  // Pressures that occur at stations, with room to spare: 20 to 40 inHg is
+  // 677 to 1355 mb, and 700 to 1200 mb is 20.7 to 35.4 inHg.
+  int inches = 0, millibars = 0;
+  for (std::string_view line : existing) {
+    const auto fields = SplitLogLine(line, separators.list);
+    if (kPressureColumn >= fields.size()) continue;
+    const auto p = ReadLogNumber(fields[kPressureColumn], separators.decimal);
+    if (!p) continue;
+    if (p->value >= 20 && p->value <= 40) ++inches;
+    if (p->value >= 700 && p->value <= 1200) ++millibars;
+  }
+  constexpr std::size_t kInches = 2, kMillibars = 0;
+  const bool runInches = q.runUnit == kInches;
+  const int other = runInches ? millibars : inches;
+  if (other == 0 || other * 2 <= inches + millibars) return std::nullopt;
+  return runInches ? kMillibars : kInches;
+}
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+std::optional<std::string> CheckMergeUnits(const std::string& name,
+                                           const std::vector<std::string_view>& existing,
+                                           const std::vector<SharedMinute>& shared,
+                                           const ConversionSettings& settings,
+                                           const LogSeparators& separators) {
+  const std::vector<Quantity> quantities = QuantitiesOf(settings);
+  std::vector<Tally> tallies;
+  for (const Quantity& q : quantities) tallies.emplace_back(q.units.size());
+  // Each line split once for all quantities.
+  for (const SharedMinute& minute : shared) {
+    const auto existingFields = SplitLogLine(minute.existing, separators.list);
+    const auto convertedFields = SplitLogLine(minute.converted, separators.list);
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+      tallies[i].Add(quantities[i], existingFields, convertedFields, separators.decimal);
+    }
+  }
+  std::vector<std::string> shown, options;
+  for (std::size_t i = 0; i < quantities.size(); ++i) {
+    const Quantity& q = quantities[i];
+    std::optional<std::size_t> unit = tallies[i].OtherUnit();
+    if (!unit && q.columns.front() == kPressureColumn) {
+      unit = PressureByMagnitude(q, existing, separators);
+    }
+    if (!unit) continue;
+    shown.push_back(q.units[*unit].shown);
+    options.push_back(std::string(q.option) + " " + q.units[*unit].option);
+  }
+  if (shown.empty()) return std::nullopt;
+  std::string optionText;
+  for (const std::string& option : options) optionText += (optionText.empty() ? "" : " ") + option;
+  return name + " holds " + Listed(shown) + ": add " + optionText;
+}
+
+std::optional<std::string> SeparatorHint(std::string_view line, const LogSeparators& separators,
+                                         std::size_t fields, int year, int month) {
+  // The run's own separator first, so that the fewest options are named.
+  const auto choices = [](const std::string& run, std::initializer_list<const char*> others) {
+    std::vector<std::string> all{run};
+    for (const char* other : others) {
+      if (other != run) all.emplace_back(other);
+    }
+    return all;
+  };
+  for (const std::string& list : choices(separators.list, {",", ";"})) {
+    if (SplitLogLine(line, list).size() != fields) continue;
+    for (const std::string& decimal : choices(separators.decimal, {".", ","})) {
+      if (decimal == list) continue;
+      for (const std::string& date : choices(separators.date, {"/", ".", "-"})) {
+        for (const std::string& time : choices(separators.time, {":", "."})) {
+          const LogSeparators tried{list, decimal, date, time};
+          if (!ReadExistingLogLine(line, tried, fields, year, month).minute) continue;
+          std::vector<std::string> described, options;
+          const auto differs = [&](const std::string& mine, const std::string& theirs,
+                                   const std::string& where, const char* option) {
+            if (mine == theirs) return;
+            described.push_back(Quoted(theirs) + where);
+            options.push_back(std::string(option) + " " + Quoted(theirs));
+          };
+          differs(separators.list, list, " between fields", "--list-sep");
+          differs(separators.decimal, decimal, " as decimal separator", "--decimal-sep");
+          differs(separators.date, date, " in dates", "--date-sep");
+          differs(separators.time, time, " in times", "--time-sep");
+          if (described.empty()) return std::nullopt;  // it reads as it is
+          std::string optionText;
+          for (const std::string& option : options) {
+            optionText += (optionText.empty() ? "" : " ") + option;
+          }
+          return "it is written with " + Listed(described) + ": add " + optionText +
+                 " or a --locale that has " + (options.size() == 1 ? "it" : "them");
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
