@@ -3,10 +3,14 @@
 // its indoor and vantage companions, right-aligned columns as the station
 // program writes them, a header line first and CR LF line ends. The values
 // follow a daily and a seasonal cycle with weather noise on top; the same
-// seed always gives the same bytes.
+// seed always gives the same bytes. With --extra-sensors it also writes each
+// month's extra-sensors log (12023vantageextrasensorslog.csv): a greenhouse,
+// a pool without humidity and a second outdoor sensor on channels 1 to 3,
+// channels 4 to 7 without sensors (255); the other logs are the same bytes
+// with or without it.
 //
 //   generate_logs --out DIR [--year 2023] [--units us|metric] [--month 1..12]
-//                 [--seed N]
+//                 [--seed N] [--extra-sensors yes|no]
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +78,7 @@ struct Options {
   bool metric = false;
   int month = 0;  // 0: the whole year
   std::uint64_t seed = 20230101;
+  bool extraSensors = false;
 };
 
 class MonthWriter {
@@ -83,6 +88,13 @@ class MonthWriter {
     main_ = Open(prefix + "lg.txt");
     indoor_ = Open(prefix + "indoorlog.txt");
     vantage_ = Open(prefix + "vantagelog.txt");
+    if (o.extraSensors) {
+      extra_ = Open(prefix + "vantageextrasensorslog.csv");
+      std::fputs(
+          "day,month,year,hour,minute,temp1,temp2,temp3,temp4,temp5,temp6,temp7,"
+          "hum1,hum2,hum3,hum4,hum5,hum6,hum7\r\n",
+          extra_);
+    }
     std::fputs(
         "day month year hour minute temperature humidity dewpoint barometer windspeed gustspeed "
         "direction rainlastmin dailyrain monthlyrain yearlyrain heatindex\r\n",
@@ -95,6 +107,7 @@ class MonthWriter {
     std::fclose(main_);
     std::fclose(indoor_);
     std::fclose(vantage_);
+    if (extra_ != nullptr) std::fclose(extra_);
   }
   MonthWriter(const MonthWriter&) = delete;
   MonthWriter& operator=(const MonthWriter&) = delete;
@@ -116,6 +129,7 @@ class MonthWriter {
   std::FILE* main_;
   std::FILE* indoor_;
   std::FILE* vantage_;
+  std::FILE* extra_ = nullptr;
 };
 
 double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -203,6 +217,18 @@ void MonthWriter::Minute(int day, int hour, int minute, double dayOfYear, Weathe
     std::fprintf(vantage_, "%2d %2d %4d %2d %2d %4.0f %4.1f %5.3f %4.1f %5.1f\r\n", day, month_,
                  o_.year, hour, minute, solar, uv, w.dailyEtIn, w.soilMoisture, w.soilTempF);
   }
+  if (extra_ != nullptr) {
+    // From the weather of the minute, without drawing on the random
+    // numbers, so that the other logs stay the same bytes.
+    const double greenhouseF = w.indoorTempF + 0.02 * solar;
+    const double poolF = w.soilTempF + 6;
+    const double secondF = tempF + 0.7;
+    const auto temp = [&](double f) { return o_.metric ? FToC(f) : f; };
+    std::fprintf(extra_,
+                 "%d,%d,%d,%d,%d,%.1f,%.1f,%.1f,255,255,255,255,%.0f,255,%.0f,255,255,255,255\r\n",
+                 day, month_, o_.year, hour, minute, temp(greenhouseF), temp(poolF), temp(secondF),
+                 Clamp(humidity + 15, 1, 100), Clamp(humidity - 3, 1, 100));
+  }
   if (hour == 23 && minute == 59) {
     w.dailyRainIn = 0;
     w.dailyEtIn = 0;
@@ -212,7 +238,7 @@ void MonthWriter::Minute(int day, int hour, int minute, double dayOfYear, Weathe
 [[noreturn]] void Usage() {
   std::fputs(
       "usage: generate_logs --out DIR [--year 2023] [--units us|metric] [--month 1..12] "
-      "[--seed N]\n",
+      "[--seed N] [--extra-sensors yes|no]\n",
       stderr);
   std::exit(2);
 }
@@ -233,6 +259,9 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--month") {
       o.month = std::atoi(value);
       if (o.month < 1 || o.month > 12) Usage();
+    } else if (arg == "--extra-sensors") {
+      if (std::strcmp(value, "yes") != 0 && std::strcmp(value, "no") != 0) Usage();
+      o.extraSensors = std::strcmp(value, "yes") == 0;
     } else if (arg == "--seed") {
       o.seed = std::strtoull(value, nullptr, 10);
     } else {

@@ -52,7 +52,7 @@ std::optional<int> SelectMainLog(const Options& o, ConversionSettings& s, std::o
   if (!o.all && !IsMainLogName(name)) {
     err << "wd2brevlo-cli: error: \"" << name
         << "\" is not a Weather Display main log: its name must be the month and the "
-           "four-digit year followed by lg.txt, such as 12013lg.txt\n";
+           "four-digit year followed by lg.txt or lgcsv.csv, such as 12013lg.txt\n";
     return kExitFailed;
   }
 
@@ -88,7 +88,8 @@ bool PrepareOutputFolder(const std::string& folder, ConversionSettings& s, std::
 SourceUnitSystem SourceUnitsOf(const std::string& path, const Options& o,
                                platform::FileSystem& files) {
   if (o.source) return *o.source;
-  return DetectSourceUnits(files, path).value_or(SourceUnitSystem::US);
+  return DetectSourceUnits(files, path, MainLogFormOf(platform::FileNameOf(path)))
+      .value_or(SourceUnitSystem::US);
 }
 
 // Without --replace or --merge, a run that would replace a monthly or extra
@@ -136,7 +137,8 @@ std::optional<int> RefuseToReplace(const Options& o, Converter& converter, std::
 void AdviseOnSourceUnits(const std::string& path, const Options& o, TerminalProgress& progress,
                          std::ostream& out, std::ostream& err, platform::FileSystem& files) {
   const std::string fileName = platform::FileNameOf(path);
-  const std::optional<SourceUnitSystem> detected = DetectSourceUnits(files, path);
+  const std::optional<SourceUnitSystem> detected =
+      DetectSourceUnits(files, path, MainLogFormOf(fileName));
   if (!o.source) {
     const SourceUnitSystem units = detected.value_or(SourceUnitSystem::US);
     progress.Finish();
@@ -198,6 +200,7 @@ RunOutcome Convert(Converter& converter, const Options& o, std::ostream& out, st
     progress.StartFile(o.all ? position : 0, o.all ? count : 0, FileSize(path));
   };
   converter.skipBadLines = o.skipBadLines;
+  converter.readCsvForms = true;
   converter.mergeExisting = o.merge;
   converter.verify = o.verify;
   converter.lineWriting = o.closeEachLine ? LineWriting::PerLine : LineWriting::WholeMonth;

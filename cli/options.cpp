@@ -77,7 +77,8 @@ void AddUnitOption(CLI::App& app, const std::string& name, Unit& target,
 
 void AddOptions(CLI::App& app, Options& o) {
   app.add_flag("--all", o.all,
-               "Convert every main log (*lg.txt) in MAIN_LOG's folder, by year and month");
+               "Convert every main log (*lg.txt, or *lgcsv.csv without it) in MAIN_LOG's folder, "
+               "by year and month");
   AddUnitOption(app, "--source", o.source, kSourceWords, "Unit system of the Weather Display logs");
   AddUnitOption(app, "--wind", o.wind, kWindWords, "Wind unit");
   AddUnitOption(app, "--temp", o.temp, kTempWords, "Temperature unit");
@@ -96,7 +97,8 @@ void AddOptions(CLI::App& app, Options& o) {
                "of ending its month there");
   app.add_option("--report", o.report,
                  "Write what each month holds (lines converted and skipped, gaps, repeated and "
-                 "backward time stamps) to this CSV file");
+                 "backward time stamps, companions read, lines of another month) to this CSV "
+                 "file");
   CLI::Option* replace = app.add_flag(
       "--replace", o.replace,
       "Rebuild a monthly or extra log that exists in the output folder from the converted "
@@ -119,7 +121,8 @@ void AddOptions(CLI::App& app, Options& o) {
       ->check(CLI::Range(1u, 256u));
   app.add_flag("-q,--quiet", o.quiet, "Print only warnings and errors");
   app.add_option("MAIN_LOG", o.mainLog,
-                 "Weather Display main log, such as 12013lg.txt (with --all, also its folder)")
+                 "Weather Display main log, such as 12013lg.txt or 12013lgcsv.csv (with --all, "
+                 "also its folder)")
       ->required();
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,39 @@ std::string IsoTimestamp(const std::optional<Timestamp>& t) {
   std::string text = TimestampText(*t);
   text[10] = 'T';
   return text;
+}
+
+// A line's own date as "01/02/23 00:00", the way the logs write dates.
+std::string ShortTimestampText(const Timestamp& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", t.day, t.month, t.year % 100, t.hour,
+                t.minute);
+  return text;
+}
+
+// "companions: 12023indoorlog.txt, 12023vantagelog.txt; no extra-sensors
+// log": the companions read, then the kinds missing.
+std::string CompanionsText(const FileSummary& f) {
+  std::vector<std::string> read, missing;
+  const std::pair<const std::string*, const char*> companions[] = {
+      {&f.indoorLog, "indoor"}, {&f.vantageLog, "vantage"}, {&f.extraSensorsLog, "extra-sensors"}};
+  for (const auto& [name, kind] : companions) {
+    if (name->empty()) {
+      missing.push_back(kind);
+    } else {
+      read.push_back(*name);
+    }
+  }
+  std::string text = "companions: ";
+  for (std::size_t i = 0; i < read.size(); ++i) text += (i > 0 ? ", " : "") + read[i];
+  if (read.empty()) text += "none";
+  if (missing.empty()) return text;
+  text += "; no ";
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0) text += i + 1 == missing.size() ? " or " : ", ";
+    text += missing[i];
+  }
+  return text + " log";
 }
 
 // A CSV field, quoted when it holds a comma, a quote or a line end.
@@ -64,6 +99,7 @@ void PrintFileSummary(std::ostream& out, const FileSummary& f) {
   if (f.problems > 0) out << ", " << Counted(f.problems, "problem", "problems");
   if (f.verification && f.verification->empty()) out << ", verified";
   out << '\n';
+  out << "  " << CompanionsText(f) << '\n';
   if (f.leftAsItWas) {
     out << "  left as it was: " << f.leftBecause << " (see the error log)\n";
   } else if (f.notWritten) {
@@ -97,13 +133,20 @@ void PrintFileSummary(std::ostream& out, const FileSummary& f) {
         << (t.backward() == 1 ? ", at line " : ", the first at line ") << t.firstBackwardLine()
         << '\n';
   }
+  const OtherMonthLines& other = f.otherMonth;
+  if (other.count() > 0) {
+    out << "  " << Counted(other.count(), "line", "lines") << " of another month"
+        << (other.count() == 1 ? ", at line " : ", the first at line ") << other.first()->line
+        << " (" << ShortTimestampText(other.first()->timestamp) << ")\n";
+  }
 }
 
 std::string ReportCsv(const std::vector<FileSummary>& summaries) {
   std::string csv =
       "main log,month,lines read,converted,skipped,problems,first time stamp,last time stamp,"
       "gaps over 1 h,longest gap start,longest gap minutes,repeated,backward,existing lines kept,"
-      "converted lines already present,verified\r\n";
+      "converted lines already present,verified,indoor log,vantage log,extra-sensors log,"
+      "lines of another month\r\n";
   for (const FileSummary& f : summaries) {
     const TimestampProfile& t = f.timestamps;
     // A month left as it was or not written merged nothing: its merge
@@ -121,7 +164,9 @@ std::string ReportCsv(const std::vector<FileSummary>& summaries) {
            IsoTimestamp(t.longestGapStart()) + ',' +
            (t.gaps() > 0 ? std::to_string(t.longestGapMinutes()) : "") + ',' +
            std::to_string(t.repeated()) + ',' + std::to_string(t.backward()) + ',' + mergeColumns +
-           ',' + (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + "\r\n";
+           ',' + (f.verification ? (f.verification->empty() ? "yes" : "no") : "") + ',' +
+           CsvField(f.indoorLog) + ',' + CsvField(f.vantageLog) + ',' +
+           CsvField(f.extraSensorsLog) + ',' + std::to_string(f.otherMonth.count()) + "\r\n";
   }
   return csv;
 }

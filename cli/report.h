@@ -1,6 +1,7 @@
 // What each converted month holds, for the command line's summary and its
 // --report file: lines converted and skipped, the time stamps' range, gaps,
-// repeats and backward steps.
+// repeats and backward steps, the companions read and the lines of another
+// month.
 #pragma once
 
 #include <filesystem>
@@ -13,10 +14,11 @@
 // A time stamp as "2013-01-31 23:59".
 std::string TimestampText(const Timestamp& t);
 
-// Writes a main log's summary: one line with its counts and time stamps,
-// followed by one indented line per kind of damage it met (a line that ended
-// the month early, gaps over an hour, repeated or backward time stamps).
-// Nothing is said about what is clean.
+// Writes a main log's summary: one line with its counts and time stamps, one
+// with the companions read and missing, followed by one indented line per
+// kind of damage it met (a line that ended the month early, gaps over an
+// hour, repeated or backward time stamps, lines of another month). Nothing
+// else is said about what is clean.
 void PrintFileSummary(std::ostream& out, const FileSummary& f);
 
 // The report as CSV text: a header row and one row per main log, CR LF line

@@ -1,5 +1,7 @@
 #include "conversion/converter.h"
 
+#include <algorithm>
+
 #include "conversion/errors.h"
 #include "conversion/main_log_name.h"
 #include "conversion/month_conversion.h"
@@ -56,19 +58,30 @@ std::vector<std::string> Converter::MainLogsOfRun() {
   if (!files_.FolderExists(folder.empty() ? "." : folder)) {
     throw platform::FileError("The folder \"" + folder + "\" does not exist.");
   }
+  const std::vector<std::string> names = files_.ListFiles(folder);
+  // A comma-separated main log stands for its month only when the text form
+  // is missing.
+  const auto isTextFormMissing = [&](const std::string& csvName) {
+    const std::string textName =
+        csvName.substr(0, csvName.size() - kCsvMainLogEnd.size()) + "lg.txt";
+    return std::ranges::none_of(
+        names, [&](const std::string& name) { return platform::MatchesMask(name, textName); });
+  };
   std::vector<std::string> mainLogs;
-  for (const std::string& name : files_.ListFiles(folder)) {
-    if (platform::MatchesMask(name, "*lg.txt"))
+  for (const std::string& name : names) {
+    if (platform::MatchesMask(name, "*lg.txt") ||
+        (readCsvForms && MainLogFormOf(name) == LogForm::Csv && isTextFormMissing(name))) {
       mainLogs.push_back(platform::JoinPath(folder, name));
+    }
   }
   if (monthOrder) SortByMonth(mainLogs);
   return mainLogs;
 }
 
 std::vector<std::string> Converter::OutputLogsOf(const std::string& path) {
-  const MonthPaths month = MonthPathsOf(path, settings, userLocale);
+  const MonthPaths month = MonthPathsOf(path, settings, userLocale, readCsvForms);
   std::vector<std::string> logs = {month.logfilename};
-  if (files_.FileExists(month.vantagelog)) logs.push_back(month.extralogfilename);
+  if (HasExtraLog(month, files_)) logs.push_back(month.extralogfilename);
   return logs;
 }
 

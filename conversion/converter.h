@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/other_month_lines.h"
 #include "conversion/progress_sink.h"
 #include "conversion/settings.h"
 #include "conversion/timestamp_profile.h"
@@ -40,6 +41,11 @@ struct FileSummary {
   bool linesAfterEnd = false;
   // Gaps, repeats and backward steps of the converted time stamps.
   TimestampProfile timestamps;
+  // The converted lines dated in another month than the file's.
+  OtherMonthLines otherMonth;
+  // The companions read beside the main log, by name without folder; each
+  // empty when the month had none.
+  std::string indoorLog, vantageLog, extraSensorsLog;
   // With mergeExisting: the lines of the monthly log that was there before
   // and are kept, and the converted lines left out because it already had a
   // line for their minute; and whether the month was left as it was before
@@ -91,6 +97,13 @@ class Converter {
   // month either way.
   bool skipBadLines = false;
 
+  // The comma-separated forms are read too: a main log named *lgcsv.csv,
+  // which an all-files run takes for a month whose folder has no *lg.txt of
+  // that month, and a vantage companion *vantagelogcsv.csv where the text
+  // form is missing. The command line's way; off, every main log is read as
+  // text and an all-files run takes *lg.txt alone.
+  bool readCsvForms = false;
+
   LineWriting lineWriting = LineWriting::PerLine;
 
   // A month's monthly and extra log that exist before its conversion are
@@ -141,13 +154,14 @@ class Converter {
 
   // The main logs that RunConversion converts, in order: settings.WDfilename,
   // or with AllFiles every "*lg.txt" file of its folder in listing order (by
-  // month with monthOrder).
-  // Throws platform::FileError when that folder does not exist.
+  // month with monthOrder; with readCsvForms, each "*lgcsv.csv" file without
+  // its "*lg.txt" among them). Throws platform::FileError when that folder
+  // does not exist.
   std::vector<std::string> MainLogsOfRun();
 
   // The output logs that converting the main log at path writes: the monthly
-  // log and, where the vantage companion exists, the extra log. Throws
-  // ConversionError when its name gives no valid month.
+  // log and, where the vantage companion or the extra-sensors log exists, the
+  // extra log. Throws ConversionError when its name gives no valid month.
   std::vector<std::string> OutputLogsOf(const std::string& path);
 
   // Converts one main log with its companions. Problems inside the file go to

@@ -24,24 +24,40 @@ std::string Characters(const std::string& text, std::size_t first, std::size_t l
   return result;
 }
 
+// The length of a name of the form whose month has two digits.
+std::size_t TwoDigitMonthLength(LogForm form) {
+  return form == LogForm::Csv ? 6 + kCsvMainLogEnd.size() : 12;
+}
+
 }  // namespace
 
-MainLogName ReadMainLogName(const std::string& name) {
-  const std::size_t monthDigits = platform::Utf8Length(name) == 12 ? 2 : 1;
+LogForm MainLogFormOf(std::string_view name) {
+  return name.size() >= kCsvMainLogEnd.size() &&
+                 platform::MatchesMask(name.substr(name.size() - kCsvMainLogEnd.size()),
+                                       kCsvMainLogEnd)
+             ? LogForm::Csv
+             : LogForm::Text;
+}
+
+MainLogName ReadMainLogName(const std::string& name, LogForm form) {
+  const std::size_t monthDigits = platform::Utf8Length(name) == TwoDigitMonthLength(form) ? 2 : 1;
   MainLogName result;
   result.year = ReadInteger(Characters(name, monthDigits + 1, monthDigits + 4));
   result.month = ReadInteger(Characters(name, 1, monthDigits));
   result.monthYear = Characters(name, 1, monthDigits + 4);
+  result.form = form;
   return result;
 }
 
 bool IsMainLogName(std::string_view name) {
-  if (name.size() != 11 && name.size() != 12) return false;
-  const std::size_t digits = name.size() - 6;
+  const LogForm form = MainLogFormOf(name);
+  const std::size_t end = form == LogForm::Csv ? kCsvMainLogEnd.size() : 6;
+  if (name.size() != end + 5 && name.size() != end + 6) return false;
+  const std::size_t digits = name.size() - end;
   for (std::size_t i = 0; i < digits; ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
   }
-  return platform::MatchesMask(name.substr(digits), "lg.txt");
+  return form == LogForm::Csv || platform::MatchesMask(name.substr(digits), "lg.txt");
 }
 
 void SortByMonth(std::vector<std::string>& paths) {

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "conversion/extra_sensors_log.h"
+
 MonthConversion::MonthConversion(Converter& converter, ConversionSettings& settings,
                                  CurrentReading& reading, ProgressSink& sink, bool deferred)
     : c_(converter), s_(settings), r_(reading), sink_(sink), problems_(converter, deferred) {}
@@ -13,6 +15,7 @@ void MonthConversion::ConvertLines() {
     source_->ConvertCompanionLines(s_, r_);
     output_->Form(source_->line(), timestamp, r_);
   } while (!source_->AtEnd());
+  source_->Finish();
   output_->PutFormedLines();
 }
 
@@ -25,7 +28,7 @@ void MonthConversion::Convert(const std::string& mainLog) {
   Begin(mainLog);
   if (!output_->Begin()) return;
   try {
-    source_->Open(sink_);
+    source_->Open(sink_, s_, c_.userLocale);
     ConvertLines();
   } catch (const ErrorLogError&) {
     throw;  // ends the run; there is nowhere to record it
@@ -35,17 +38,22 @@ void MonthConversion::Convert(const std::string& mainLog) {
   }
   source_->Close();
   summary_.linesRead = source_->line();
+  summary_.otherMonth = source_->otherMonth();
   output_->Finish();
 }
 
 void MonthConversion::Begin(const std::string& mainLog) {
   summary_.name = platform::FileNameOf(mainLog);
-  const MonthPaths paths = MonthPathsOf(mainLog, s_, c_.userLocale);
-  source_.emplace(
-      c_.Files(), mainLog, paths,
-      [this](const std::string& file, const std::string& message) { Log(file, message); });
+  const MonthPaths paths = MonthPathsOf(mainLog, s_, c_.userLocale, c_.readCsvForms);
+  source_.emplace(c_.Files(), mainLog, paths,
+                  [this](const std::string& file, std::int32_t line, const std::string& message) {
+                    Log(file, line, message);
+                  });
   summary_.year = paths.year;
   summary_.month = paths.month;
+  summary_.indoorLog = source_->IndoorLogRead();
+  summary_.vantageLog = source_->VantageLogRead();
+  summary_.extraSensorsLog = source_->ExtraSensorsLogRead();
 
   // Values that only the companions set start from 0 in every file, so that a
   // month without them never repeats another month's readings.
@@ -55,10 +63,11 @@ void MonthConversion::Begin(const std::string& mainLog) {
   r_.SolarRadvalue = 0;
   r_.soilTemp[1] = 0;
   r_.soilMoisture[1] = 0;
+  ResetExtraSensors(r_);
   s_.DeriveDecimalPlaces();
 
   const OutputChoices choices{c_.lineWriting, c_.mergeExisting, c_.verify};
-  output_.emplace(c_.Files(), paths, source_->HasVantage(), s_, c_.userLocale, choices, problems_,
+  output_.emplace(c_.Files(), paths, source_->HasExtraLog(), s_, c_.userLocale, choices, problems_,
                   summary_);
 }
 
@@ -91,8 +100,12 @@ void MonthConversion::ReportProgress() {
 }
 
 void MonthConversion::Log(const std::string& file, const std::string& message) {
+  Log(file, source_->line(), message);
+}
+
+void MonthConversion::Log(const std::string& file, std::int32_t line, const std::string& message) {
   output_->PutFormedLines();
-  problems_.Add(file, source_->line(), message);
+  problems_.Add(file, line, message);
 }
 
 FileSummary MonthConversion::Release() {

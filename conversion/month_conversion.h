@@ -61,6 +61,8 @@ class MonthConversion {
   // Records a problem of the main line in hand, after the lines formed
   // before it.
   void Log(const std::string& file, const std::string& message);
+  // The same for a problem of line line of file.
+  void Log(const std::string& file, std::int32_t line, const std::string& message);
 
   Converter& c_;
   ConversionSettings& s_;

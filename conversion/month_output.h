@@ -1,5 +1,5 @@
-// The output side of a month: its monthly log and, with a vantage companion,
-// its extra log. The lines of each reading are formed ahead, for several
+// The output side of a month: its monthly log and, with a vantage companion
+// or an extra-sensors log, its extra log. The lines of each reading are formed ahead, for several
 // readings in a row, and then put in a row: appended to their files (opened
 // and closed for every line, or written whole through a partial file) or
 // taken into the logs' merges. Once the lines are done the merged logs are

@@ -6,10 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "conversion/main_log_name.h"
 #include "conversion/month_conversion.h"
+#include "conversion/month_paths.h"
 #include "conversion/ordered_jobs.h"
-#include "conversion/writers.h"
 
 namespace {
 
@@ -28,20 +27,17 @@ struct MonthJob {
 // so that the two never share a partial file and the later one wins.
 std::vector<std::size_t> SameFilesBefore(const std::vector<std::string>& paths,
                                          const ConversionSettings& s,
-                                         const UserLocaleFormat& locale) {
+                                         const UserLocaleFormat& locale, bool csvForms) {
   std::vector<std::size_t> before(paths.size(), kNoItem);
   std::map<std::string, std::size_t> lastWriter;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    Timestamp firstDay;
+    MonthPaths month;
     try {
-      const MainLogName name = ReadMainLogName(platform::FileNameOf(paths[i]));
-      firstDay = Timestamp{name.year, name.month, 1, 0, 0};
+      month = MonthPathsOf(paths[i], s, locale, csvForms);
     } catch (const std::exception&) {
       continue;  // ends the run when its turn comes
     }
-    if (!IsValidTimestamp(firstDay)) continue;
-    for (const std::string& file :
-         {GetLogFileName(firstDay, s, locale), GetExtraLogFileName(firstDay, s)}) {
+    for (const std::string& file : {month.logfilename, month.extralogfilename}) {
       const auto [entry, fresh] = lastWriter.try_emplace(file, i);
       if (!fresh) {
         before[i] = before[i] == kNoItem ? entry->second : std::max(before[i], entry->second);
@@ -75,7 +71,8 @@ class ParallelRun {
       : c_(converter),
         paths_(paths),
         sink_(sink),
-        sameFilesBefore_(SameFilesBefore(paths, converter.settings, converter.userLocale)) {}
+        sameFilesBefore_(SameFilesBefore(paths, converter.settings, converter.userLocale,
+                                         converter.readCsvForms)) {}
 
   std::vector<FileSummary> Run() {
     sink_.updatemonthsdone(0, paths_.size());

@@ -3,7 +3,9 @@
 // reading. A companion is paired with the main log by position: its n-th data
 // line belongs to the n-th main line, so a main line that is passed over
 // drops the companions' lines for it too. A further source read beside the
-// main log is one more CompanionLog with a conversion of its own.
+// main log is one more CompanionLog with a conversion of its own. The
+// extra-sensors log is the exception: written on its own, it is matched to
+// the main lines by time stamp (ExtraSensorsLog).
 #pragma once
 
 #include <cstdint>
@@ -13,19 +15,24 @@
 #include <string>
 #include <vector>
 
+#include "conversion/extra_sensors_log.h"
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
 #include "conversion/month_paths.h"
+#include "conversion/other_month_lines.h"
 #include "conversion/progress_sink.h"
 #include "conversion/settings.h"
 #include "platform/files.h"
 
 // A problem of a source line that the month records and goes on after: the
-// name of the file without folder and the message.
-using SourceProblem = std::function<void(const std::string& file, const std::string& message)>;
+// name of the file without folder, the line's number (for a companion paired
+// by position the main line in hand, for the extra-sensors log its own data
+// line) and the message.
+using SourceProblem =
+    std::function<void(const std::string& file, std::int32_t line, const std::string& message)>;
 
-// One companion log: read beside the main log when it exists, its lines
-// converted into the reading.
+// One companion log: read beside the main log when it exists, in the given
+// form, its lines converted into the reading.
 class CompanionLog {
  public:
   // Converts a line of the companion, split into fields, into the reading;
@@ -34,12 +41,14 @@ class CompanionLog {
   // Names the companion to a progress sink ("" when it does not exist).
   using Announce = void (ProgressSink::*)(const std::string&);
 
-  CompanionLog(platform::FileSystem& files, std::string path, LineConversion convert,
+  CompanionLog(platform::FileSystem& files, std::string path, LogForm form, LineConversion convert,
                Announce announce);
 
   bool exists() const { return exists_; }
   const std::string& path() const { return path_; }
   std::string name() const { return platform::FileNameOf(path_); }
+  // name() when it exists, else empty.
+  std::string NameIfRead() const { return exists_ ? name() : std::string(); }
 
   // Names it to sink; when it exists, opens it and reads past its header
   // line. Throws platform::FileError.
@@ -56,6 +65,8 @@ class CompanionLog {
   platform::FileSystem& files_;
   std::string path_;
   bool exists_;
+  LogForm form_;
+  std::string csvBuffer_;
   LineConversion convert_;
   Announce announce_;
   std::unique_ptr<LineReader> reader_;
@@ -73,12 +84,19 @@ class MonthSource {
 
   // The main log's name without folder.
   const std::string& name() const { return name_; }
-  // Whether the vantage companion exists: the month then has an extra log.
-  bool HasVantage() const { return companions_[kVantage].exists(); }
+  // Whether the month has an extra log: its vantage companion or its
+  // extra-sensors log exists.
+  bool HasExtraLog() const { return companions_[kVantage].exists() || extraSensorsExists_; }
+  // The names of the companions read, each empty when it does not exist.
+  std::string IndoorLogRead() const { return companions_[kIndoor].NameIfRead(); }
+  std::string VantageLogRead() const { return companions_[kVantage].NameIfRead(); }
+  std::string ExtraSensorsLogRead() const;
 
   // Opens the main log and the companions, reading past their header lines,
-  // and names the companions to sink. Throws platform::FileError.
-  void Open(ProgressSink& sink);
+  // and names the indoor and vantage companions to sink. The extra-sensors
+  // log is read with settings and locale, which must outlive it. Throws
+  // platform::FileError.
+  void Open(ProgressSink& sink, const ConversionSettings& settings, const UserLocaleFormat& locale);
   // Reads and splits the next main line. A line too long to keep is still
   // counted, and fails its conversion. Throws platform::FileError when the
   // main log cannot be read on.
@@ -89,16 +107,25 @@ class MonthSource {
   bool AtEnd() { return main_->AtEnd(); }
 
   // Converts the main line in hand into reading (ConvertMainLine) and returns
-  // its time stamp. Throws as ConvertMainLine does, or ConversionError for a
-  // line too long to keep.
+  // its time stamp, counting it when its own date lies in another month.
+  // Throws as ConvertMainLine does, or ConversionError for a line too long to
+  // keep.
   Timestamp ConvertMainLine(const ConversionSettings& settings, const UserLocaleFormat& locale,
                             CurrentReading& reading);
   // Converts each companion's line for the main line in hand into reading; a
   // line that fails goes to problem, with what it stored before the failure.
+  // The extra sensors come from the extra-sensors log's line of the main
+  // line's own minute, or stay as they were.
   void ConvertCompanionLines(const ConversionSettings& settings, CurrentReading& reading);
   // Drops each companion's line for the main line in hand, which was passed
   // over, so that they stay paired by position.
   void DropCompanionLines();
+  // After the main log's last line: reads the rest of the extra-sensors log,
+  // so that its lines that cannot be read are reported.
+  void Finish();
+
+  // The converted main lines dated in another month than the file's.
+  const OtherMonthLines& otherMonth() const { return otherMonth_; }
 
   // Closes every file it opened.
   void Close();
@@ -109,12 +136,18 @@ class MonthSource {
   platform::FileSystem& files_;
   std::string path_, name_;
   int year_, month_;
+  LogForm form_;
   SourceProblem problem_;
   std::vector<CompanionLog> companions_;
+  std::string extraSensorsPath_;
+  bool extraSensorsExists_;
+  std::optional<ExtraSensorsLog> extraSensors_;
   std::unique_ptr<LineReader> main_;
   std::int32_t line_ = 0;
   std::optional<std::string> tooLong_;  // the failure of the line in hand
+  Timestamp own_;                       // the main line's own date
+  OtherMonthLines otherMonth_;
   // The text and fields of the line in hand, of the main log or a companion.
-  std::string text_;
+  std::string text_, csvBuffer_;
   FieldList fields_;
 };

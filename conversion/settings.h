@@ -93,8 +93,9 @@ struct CurrentReading {
   std::int32_t SolarRadvalue = 0;
   OneBasedArray<float, 4> soilTemp;
   OneBasedArray<float, 4> soilMoisture;
-  // The channels below are never set by the converter; the extra log
-  // writes them as 0.
+  // Channels 1 to 7 of the three extra-sensor arrays come from the month's
+  // extra-sensors log, when it has one; channels 8 to 10 and the leaf values
+  // are never set, and the extra log writes them as 0.
   OneBasedArray<float, 10> extraTemp;
   OneBasedArray<std::int32_t, 10> extraHum;
   OneBasedArray<float, 10> ExtraDP;

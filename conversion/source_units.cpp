@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "conversion/csv_line.h"
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
 #include "conversion/numbers.h"
@@ -14,15 +15,16 @@ constexpr int kLinesLooked = 20;
 }  // namespace
 
 std::optional<SourceUnitSystem> DetectSourceUnits(platform::FileSystem& files,
-                                                  const std::string& path) {
+                                                  const std::string& path, LogForm form) {
   int inches = 0, millibars = 0;
   try {
     LineReader reader(files.OpenRead(path));
-    std::string line;
+    std::string line, buffer;
     FieldList fields;
     reader.ReadLine(line);  // header
     for (int i = 0; i < kLinesLooked && !reader.AtEnd(); ++i) {
       reader.ReadLine(line);
+      if (form == LogForm::Csv) CsvLineToText(line, buffer);
       fields.Split(line);
       try {
         const double pressure = ReadNumberField(fields, 8, ".");

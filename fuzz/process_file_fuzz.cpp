@@ -12,14 +12,16 @@
 // "@@@\n" and the vantage companion. A third "@@@\n" adds a fourth part: its
 // first byte turns on skipping bad lines (bit 0) and merging (bit 1), and
 // its rest is a monthly log of arbitrary content already in the output
-// folder.
+// folder. Whatever follows the last "###\n", taken off before the parts are
+// cut, is the month's extra-sensors log.
 //
 // Invariants: ProcessFile throws nothing and closes every file; every main
 // line up to the one that failed is written exactly once, in order, with
 // its own time stamp, humidity and bearing; the monthly log holds
-// linesConverted lines of 27 columns; the extra log one line per monthly
-// line; and the error log one line per problem, naming a file and a line
-// number in order, a main-log failure last.
+// linesConverted lines of 27 columns; the extra log, with a vantage
+// companion or an extra-sensors log, one line per monthly line; and the
+// error log one line per problem, naming a file and a line number in order
+// (the extra-sensors log numbers its own lines), a main-log failure last.
 //
 // With the fourth part, instead: every readable line of the existing log
 // survives a merge and every converted line is there once, in time-stamp
@@ -175,7 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::uint8_t units = data[0];
   const std::uint8_t reading = data[1];
-  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  std::optional<std::string> extraSensorsLog;
+  if (const std::size_t at = input.rfind("###\n"); at != std::string_view::npos) {
+    extraSensorsLog = std::string(input.substr(at + 4));
+    input = input.substr(0, at);
+  }
   const std::vector<std::string> parts = SplitAt(input, "@@@\n", 4);
   const bool extended = Count(input, "@@@\n") >= 3;
 
@@ -189,10 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string vantageName = prefix + "vantagelog.txt";
   const std::string monthName = (reading & 0x20) ? "Nov13log.txt" : "Jan13log.txt";
   const std::string extraName = (reading & 0x20) ? "ExtraLog201311.txt" : "ExtraLog201301.txt";
+  const std::string extraSensorsName = prefix + "vantageextrasensorslog.csv";
   files.AddFile(folder + "/" + mainName, parts[0]);
   const bool indoor = units & 1, vantage = units & 2;
   if (indoor) files.AddFile(folder + "/" + indoorName, parts[1]);
   if (vantage) files.AddFile(folder + "/" + vantageName, parts[2]);
+  if (extraSensorsLog) files.AddFile(folder + "/" + extraSensorsName, *extraSensorsLog);
   files.AddFolder("/out");
   if (reading & 0x40) files.readFailsAfter[folder + "/" + mainName] = parts[0].size() * 3 / 4;
   if (reading & 0x80) {
@@ -242,11 +251,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t mark = line.find(" line ");
     FUZZ_CHECK(mark != std::string::npos, line);
     const std::string name = line.substr(0, mark);
-    FUZZ_CHECK(name == mainName || name == indoorName || name == vantageName || name == extraName,
+    FUZZ_CHECK(name == mainName || name == indoorName || name == vantageName || name == extraName ||
+                   (extraSensorsLog && name == extraSensorsName),
                line);
     const std::size_t colon = line.find(": ", mark);
     FUZZ_CHECK(colon != std::string::npos && colon + 2 < line.size(), line);
     const long number = std::stol(line.substr(mark + 6, colon - mark - 6));
+    if (name == extraSensorsName) {
+      // Its own data lines, read as far as the main log's minutes reach.
+      FUZZ_CHECK(number >= 1, line);
+      continue;
+    }
     FUZZ_CHECK(number >= previous, line);
     previous = number;
     if (name == mainName) {
@@ -304,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(columns[7] == std::to_string(ReadIntegerField(fields, 11)), monthly[i]);
   }
 
-  if (vantage) {
+  if (vantage || extraSensorsLog) {
     const std::vector<std::string> extra = OutputLines(files.Contents("/out/" + extraName));
     FUZZ_CHECK(extra.size() == converted, "extra log lines");
     std::size_t shortLines = 0;
@@ -315,7 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(shortLines == extraFailures, "a short extra-log line was not reported");
   } else {
-    FUZZ_CHECK(!files.Has("/out/" + extraName), "an extra log without a vantage companion");
+    FUZZ_CHECK(!files.Has("/out/" + extraName),
+               "an extra log without a vantage companion or extra sensors");
   }
   return 0;
 }

@@ -47,7 +47,11 @@ TEST_F(CliOnMemory, ARunThatEndsNamesTheFileAndStillListsWhatWasDone) {
   EXPECT_EQ(result.status, kExitFailed);
   EXPECT_EQ(result.out,
             "12013lg.txt: 2 lines converted, 2013-01-01 00:00 to 2013-01-01 00:01\n"
+            "  companions: none; no indoor, vantage or extra-sensors log\n"
             "22013lg.txt: 1 line converted, 2013-02-03 12:00 to 2013-02-03 12:00, 1 problem\n"
+            "  companions: none; no indoor, vantage or extra-sensors log\n"
+            // MainLine dates every line in January.
+            "  1 line of another month, at line 1 (03/01/13 12:00)\n"
             "The run ended early; these months are left as they were: abclg.txt\n"
             "Output folder: /out/\n");
   EXPECT_EQ(result.err,
@@ -84,7 +88,9 @@ TEST_F(CliOnMemory, SourcesThatAreNotStationTextAreReportedAndTheRunSucceeds) {
     files.RemoveFile("/out/errorlog.txt");
     const CliResult result = Run({"--replace", "/wd/12013lg.txt"});
     EXPECT_EQ(result.status, kExitProblems);
-    EXPECT_EQ(result.out, std::string("12013lg.txt: 0 lines converted, 1 problem\n") +
+    EXPECT_EQ(result.out, std::string("12013lg.txt: 0 lines converted, 1 problem\n"
+                                      "  companions: none; no indoor, vantage or extra-sensors "
+                                      "log\n") +
                               (c.linesFollow ? "  ended at line 1, which cannot be converted; "
                                                "--skip-bad-lines would convert the lines after it\n"
                                              : "") +
@@ -126,7 +132,8 @@ TEST_F(CliOnMemory, ArgumentsThatNameNoMainLogAreRefused) {
        "log in it\n"},
       {{"/wd/notes.txt"},
        "wd2brevlo-cli: error: \"notes.txt\" is not a Weather Display main log: its name must be "
-       "the month and the four-digit year followed by lg.txt, such as 12013lg.txt\n"},
+       "the month and the four-digit year followed by lg.txt or lgcsv.csv, such as "
+       "12013lg.txt\n"},
   };
   for (const auto& c : cases) {
     const CliResult result = Run(c.args);

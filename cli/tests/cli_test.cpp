@@ -218,8 +218,9 @@ TEST_F(Cli, TheReportHoldsTheMonthsDoneWhenAFailureEndsTheRun) {
   ASSERT_EQ(rows.size(), januaryDone ? 2u : 1u) << r.out;
   EXPECT_TRUE(rows[0].starts_with("main log,month,lines read,converted,"));
   if (januaryDone) {
-    EXPECT_EQ(rows[1],
-              "12023lg.txt,2023-01,288,288,0,0,2023-01-01T00:00,2023-01-02T23:50,0,,,0,0,0,0,\r");
+    EXPECT_EQ(
+        rows[1],
+        "12023lg.txt,2023-01,288,288,0,0,2023-01-01T00:00,2023-01-02T23:50,0,,,0,0,0,0,,,,,0\r");
   }
 }
 

@@ -208,9 +208,13 @@ class DamagedLogs : public ::testing::Test {
     EXPECT_EQ(report[0],
               "main log,month,lines read,converted,skipped,problems,first time stamp,"
               "last time stamp,gaps over 1 h,longest gap start,longest gap minutes,repeated,"
-              "backward,existing lines kept,converted lines already present,verified");
+              "backward,existing lines kept,converted lines already present,verified,"
+              "indoor log,vantage log,extra-sensors log,lines of another month");
     std::vector<std::string> row = Columns(report[1]);
-    ASSERT_EQ(row.size(), 16u) << report[1];
+    ASSERT_EQ(row.size(), 20u) << report[1];
+    // Every line of the month's own: no line of another month.
+    EXPECT_EQ(row.back(), "0");
+    row.erase(row.end() - 4, row.end());  // and the companions
     EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 6),
               (std::vector<std::string>{"12023lg.txt", "2023-01", std::to_string(lines.size()),
                                         std::to_string(expected.size()), std::to_string(bad.size()),
@@ -270,7 +274,9 @@ TEST_F(DamagedLogs, EachKindOfDamage) {
     CheckBothWays(bytes.str(), c.bad);
     const CliResult r = Convert({"--skip-bad-lines"});
     const std::string shape = r.out.substr(r.out.find('\n') + 1);
-    EXPECT_EQ(shape.substr(0, shape.find("Output folder: ")), c.shape ? c.shape : "");
+    EXPECT_EQ(shape.substr(0, shape.find("Output folder: ")),
+              std::string("  companions: none; no indoor, vantage or extra-sensors log\n") +
+                  (c.shape ? c.shape : ""));
   }
 }
 

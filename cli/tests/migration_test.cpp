@@ -70,11 +70,14 @@ TEST_F(Migration, TheSwitchoverMonthKeepsTheExistingLinesAndAddsTheConvertedOnes
   ExpectFiles("switchover", {"ExtraLog202301.txt", "Jan23log.txt"});
   EXPECT_EQ(ErrorLog(), std::vector<std::string>{});
   EXPECT_NE(r.out.find("12023lg.txt: 7 lines converted, 2023-01-01 00:00 to 2023-01-15 12:00, "
-                       "verified\n  merged: 5 existing lines kept, 3 converted lines already "
-                       "there\n"),
+                       "verified\n  companions: 12023indoorlog.txt, 12023vantagelog.txt; no "
+                       "extra-sensors log\n  merged: 5 existing lines kept, 3 converted lines "
+                       "already there\n"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(Lines(folder.Read("r.csv"))[1].ends_with(",0,0,5,3,yes")) << folder.Read("r.csv");
+  EXPECT_TRUE(Lines(folder.Read("r.csv"))[1].ends_with(
+      ",0,0,5,3,yes,12023indoorlog.txt,12023vantagelog.txt,,0"))
+      << folder.Read("r.csv");
 
   // Merging the same source again changes no byte.
   const CliResult again = Convert("switchover", {"--merge", "--verify"});
@@ -100,8 +103,9 @@ TEST_F(Migration, LogsWithOtherSeparatorsAreLeftAsTheyWereUntilTheRunUsesTheirs)
                 "it is written with \";\" between fields, \",\" as decimal separator and \".\" in "
                 "dates: add --list-sep \";\" --decimal-sep \",\" --date-sep \".\" or a --locale "
                 "that has them; the month is left as it was"}));
-  EXPECT_NE(r.out.find("12023lg.txt: 0 lines converted, 1 problem\n  left as it was: a line of "
-                       "its existing logs cannot be read (see the error log)\n"),
+  EXPECT_NE(r.out.find("12023lg.txt: 0 lines converted, 1 problem\n  companions: "
+                       "12023indoorlog.txt, 12023vantagelog.txt; no extra-sensors log\n  left as "
+                       "it was: a line of its existing logs cannot be read (see the error log)\n"),
             std::string::npos)
       << r.out;
 

@@ -34,6 +34,40 @@ TEST(MainLogName, ReadsTheMonthAndYearOfOneAndTwoDigitMonths) {
   }
 }
 
+TEST(MainLogName, TheCommaSeparatedFormHasItsOwnLengthForTwoDigitMonths) {
+  const struct {
+    const char* name;
+    LogForm form;
+    int month, year;
+    const char* monthYear;
+  } cases[] = {
+      {"12023lgcsv.csv", LogForm::Csv, 1, 2023, "12023"},
+      {"122023lgcsv.csv", LogForm::Csv, 12, 2023, "122023"},
+      {"92023LGCSV.CSV", LogForm::Csv, 9, 2023, "92023"},
+      {"132023lgcsv.csv", LogForm::Csv, 13, 2023, "132023"},
+      // Read as a text log's name, as the converter reads a name when it does
+      // not take the comma-separated form: only the length of 12 counts.
+      {"122023lgcsv.csv", LogForm::Text, 1, 2202, "12202"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MainLogName name = ReadMainLogName(c.name, c.form);
+    EXPECT_EQ(name.month, c.month);
+    EXPECT_EQ(name.year, c.year);
+    EXPECT_EQ(name.monthYear, c.monthYear);
+  }
+}
+
+TEST(MainLogName, TheFormComesFromTheNamesEnd) {
+  const std::pair<const char*, LogForm> cases[] = {
+      {"12023lgcsv.csv", LogForm::Csv},  {"122023LgCsv.CSV", LogForm::Csv},
+      {"lgcsv.csv", LogForm::Csv},       {"12023lg.txt", LogForm::Text},
+      {"12023lgcsv.txt", LogForm::Text}, {"12023vantagelogcsv.csv", LogForm::Text},
+      {"gcsv.csv", LogForm::Text},       {"", LogForm::Text},
+  };
+  for (const auto& [name, form] : cases) EXPECT_EQ(MainLogFormOf(name), form) << name;
+}
+
 TEST(MainLogName, ANameWithoutNumbersFailsOnTheFirstPartItCannotRead) {
   const struct {
     const char* name;
@@ -56,14 +90,27 @@ TEST(MainLogName, ANameWithoutNumbersFailsOnTheFirstPartItCannotRead) {
   }
 }
 
-TEST(MainLogName, TheStrictFormTakesOnlyDigitsBeforeLgTxt) {
+TEST(MainLogName, TheStrictFormTakesOnlyDigitsBeforeLgTxtOrLgcsvCsv) {
   const struct {
     const char* name;
     bool isMainLog;
   } cases[] = {
-      {"12013lg.txt", true},         {"122013lg.txt", true},     {"12013LG.TXT", true},
-      {"1202lg.txt", false},         {"1220133lg.txt", false},   {"1x2013lg.txt", false},
-      {"12013indoorlog.txt", false}, {"12013lg.txt.bak", false}, {"", false},
+      {"12013lg.txt", true},
+      {"122013lg.txt", true},
+      {"12013LG.TXT", true},
+      {"1202lg.txt", false},
+      {"1220133lg.txt", false},
+      {"1x2013lg.txt", false},
+      {"12013indoorlog.txt", false},
+      {"12013lg.txt.bak", false},
+      {"", false},
+      {"12023lgcsv.csv", true},
+      {"122023LGCSV.CSV", true},
+      {"1202lgcsv.csv", false},
+      {"1220233lgcsv.csv", false},
+      {"x2023lgcsv.csv", false},
+      {"lgcsv.csv", false},
+      {"12023vantagelogcsv.csv", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMainLogName(c.name), c.isMainLog) << c.name;
 }

@@ -1,0 +1,142 @@
+// The extra temperature and humidity sensors of a month, which Weather
+// Display keeps in MMYYYYvantageextrasensorslog.csv: a header line, then per
+// minute "day, month, year, hour, minute, temp1, ..., temp7, hum1, ...,
+// hum7", comma-separated. Temperatures are in the log's unit system,
+// humidities in whole percent; 255 marks a channel without a sensor. The
+// file is written on its own, so its lines are matched to the main log's by
+// time stamp, not by position.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "conversion/fields.h"
+#include "conversion/line_reader.h"
+#include "conversion/settings.h"
+
+// The name's end after the month and year: "12023vantageextrasensorslog.csv".
+inline constexpr const char* kExtraSensorsLogEnd = "vantageextrasensorslog.csv";
+
+// The channels the log holds; they fill channels 1 to 7 of the extra log.
+inline constexpr std::size_t kExtraSensorChannels = 7;
+
+// A temperature or humidity of 255: the channel has no sensor.
+inline constexpr std::int32_t kNoSensor = 255;
+
+// The channels of one line, converted: temperatures and dew points in the
+// output temperature unit, humidities in percent. A channel without a sensor
+// (temperature 255) is 0 in all three; one without a humidity (255 or 0)
+// keeps its temperature and has humidity and dew point 0.
+struct ExtraSensorValues {
+  std::array<float, kExtraSensorChannels> temp{};
+  std::array<std::int32_t, kExtraSensorChannels> hum{};
+  std::array<float, kExtraSensorChannels> dewpoint{};
+};
+
+// A line of the log as read: its time stamp and the channels in the log's
+// units.
+struct ExtraSensorsLine {
+  Timestamp timestamp;
+  std::array<float, kExtraSensorChannels> temp{};
+  std::array<std::int32_t, kExtraSensorChannels> hum{};
+};
+
+// Reads a line's fields (split as a text log's, after CsvLineToText): the
+// time stamp from fields 0 to 4, the temperatures (numbers, decimalSep as
+// the separator) from 5 to 11, the humidities (whole numbers) from 12 to
+// 18. Throws ConversionError with the field readers' messages, the
+// invalid-date message for a time stamp that does not exist, and "Humidity
+// h of sensor n is not between 0 and 255" for a humidity the dew point
+// cannot take.
+ExtraSensorsLine ReadExtraSensorsLine(const FieldList& fields, std::string_view decimalSep,
+                                      const UserLocaleFormat& locale);
+
+// Sets channels 1 to 10 of the reading's extra temperatures, humidities and
+// dew points to 0, as every month starts.
+void ResetExtraSensors(CurrentReading& reading);
+
+// Stores values into channels 1 to 7 of the reading.
+void StoreExtraSensors(const ExtraSensorValues& values, CurrentReading& reading);
+
+// Converts a line's channels for the settings' source unit system and
+// output temperature unit. A temperature is converted as the companions'
+// temperatures are; the dew point is TWxUtils::DewPoint with vaDavisVp of
+// the temperature in °C, written in the output unit. Keeps the inputs and
+// results of the line before, so that a channel that did not change is not
+// computed again. Throws the formula library's arithmetic errors (a
+// temperature at the pole of the vapour-pressure formula, a result beyond
+// the float range).
+class ExtraSensorConversion {
+ public:
+  explicit ExtraSensorConversion(const ConversionSettings& settings) : settings_(settings) {}
+  ExtraSensorValues Convert(const ExtraSensorsLine& line);
+
+ private:
+  const ConversionSettings& settings_;
+  struct Previous {
+    float temp;
+    std::int32_t hum;
+    float dewpoint;
+  };
+  std::array<std::optional<Previous>, kExtraSensorChannels> previous_;
+};
+
+// The walk through a month's extra-sensors log beside the main log's lines,
+// in constant memory: the main log asks for its minutes in order, and the
+// log is read forward to each. A main minute that the log lacks leaves the
+// channels as they were (the last matched minute's values carry over); log
+// lines of minutes that the main log lacks are passed over. Both files are
+// expected in time order: a minute asked for after a later one, or a log
+// line earlier than the one before it, finds no match.
+class ExtraSensorsLog {
+ public:
+  // Receives each problem of the log: its data-line number (1 for the line
+  // after the header) and the message. May throw; the walk then stops.
+  using ProblemSink = std::function<void(std::int32_t line, const std::string& message)>;
+
+  // Reads the header line of reader. Throws platform::FileError when that
+  // read fails.
+  ExtraSensorsLog(std::unique_ptr<LineReader> reader, const ConversionSettings& settings,
+                  const UserLocaleFormat& locale, ProblemSink problem);
+  ExtraSensorsLog(const ExtraSensorsLog&) = delete;
+  ExtraSensorsLog& operator=(const ExtraSensorsLog&) = delete;
+
+  // For the main line of minute: stores the channels of the log's line of
+  // that minute into reading and returns true, or leaves reading as it is
+  // and returns false when the log has none. Lines before minute are read
+  // and passed over; a line that cannot be read or converted goes to the
+  // problem sink and is passed over; a failure to read the file goes there
+  // once, and the log is read no further.
+  bool Match(const Timestamp& minute, CurrentReading& reading);
+
+  // Reads the lines not yet read, so that their problems are reported.
+  void ReadRest();
+
+  // Data lines read so far, the unreadable ones included.
+  std::int32_t linesRead() const { return linesRead_; }
+
+ private:
+  // Reads up to the next line that can be read and converted into next_;
+  // leaves next_ empty at the end of the log.
+  void Advance();
+
+  std::unique_ptr<LineReader> reader_;
+  const ConversionSettings& settings_;
+  const UserLocaleFormat& locale_;
+  ProblemSink problem_;
+  ExtraSensorConversion conversion_;
+  std::string line_, csvBuffer_;
+  FieldList fields_;
+  std::int32_t linesRead_ = 0;
+  bool ended_ = false;
+  struct Next {
+    Timestamp timestamp;
+    ExtraSensorValues values;
+  };
+  std::optional<Next> next_;
+};
