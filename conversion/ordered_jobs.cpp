@@ -6,77 +6,104 @@
 #include <mutex>
 #include <thread>
 
-void RunOrderedJobs(const OrderedJobs& jobs) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::size_t next = 0;      // the next item to start
-  std::size_t released = 0;  // items 0 to released - 1 are released
-  std::size_t doneCount = 0;
-  std::vector<bool> done(jobs.count, false);
-  bool stop = false;
+namespace {
 
+// One run of the jobs: the workers and the state they share with the
+// releasing thread.
+class OrderedRun {
+ public:
+  explicit OrderedRun(const OrderedJobs& jobs) : jobs_(jobs), done_(jobs.count, false) {}
+
+  void Run() {
+    const unsigned threads = static_cast<unsigned>(
+        std::clamp<std::size_t>(jobs_.threads, 1, std::max<std::size_t>(jobs_.count, 1)));
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+    try {
+      ReleaseInOrder();
+    } catch (...) {
+      Finish();
+      throw;
+    }
+    Finish();
+  }
+
+ private:
   // Called with the mutex held.
-  const auto mayStart = [&] {
-    if (next >= jobs.count || next >= released + std::max<std::size_t>(jobs.ahead, 1)) return false;
-    const std::size_t before = next < jobs.waitFor.size() ? jobs.waitFor[next] : kNoItem;
-    return before == kNoItem || before < released;
-  };
-  const auto worker = [&] {
-    std::unique_lock lock(mutex);
+  bool MayStart() const {
+    if (next_ >= jobs_.count || next_ >= released_ + std::max<std::size_t>(jobs_.ahead, 1)) {
+      return false;
+    }
+    const std::size_t before = next_ < jobs_.waitFor.size() ? jobs_.waitFor[next_] : kNoItem;
+    return before == kNoItem || before < released_;
+  }
+
+  // A worker: starts the next item whenever it may, until none is left or
+  // the run stops.
+  void Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      changed.wait(lock, [&] { return stop || next >= jobs.count || mayStart(); });
-      if (stop || next >= jobs.count) return;
-      const std::size_t item = next++;
+      changed_.wait(lock, [&] { return stop_ || next_ >= jobs_.count || MayStart(); });
+      if (stop_ || next_ >= jobs_.count) return;
+      const std::size_t item = next_++;
       lock.unlock();
-      jobs.work(item);
+      jobs_.work(item);
       lock.lock();
-      done[item] = true;
-      ++doneCount;
-      changed.notify_all();
+      done_[item] = true;
+      ++doneCount_;
+      changed_.notify_all();
     }
-  };
+  }
 
-  std::vector<std::thread> workers;
-  const unsigned threads = static_cast<unsigned>(
-      std::clamp<std::size_t>(jobs.threads, 1, std::max<std::size_t>(jobs.count, 1)));
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(worker);
-  const auto finish = [&] {
-    {
-      const std::lock_guard lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& thread : workers) thread.join();
-  };
-
-  try {
+  // Releases each item once its work is done, reporting progress meanwhile,
+  // until every item is released or a release says stop.
+  void ReleaseInOrder() {
     std::size_t reported = 0;
-    for (std::size_t item = 0; item < jobs.count; ++item) {
+    for (std::size_t item = 0; item < jobs_.count; ++item) {
       for (;;) {
         std::size_t nowDone;
         bool ready;
         {
-          std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return done[item] || doneCount != reported; });
-          nowDone = doneCount;
-          ready = done[item];
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return done_[item] || doneCount_ != reported; });
+          nowDone = doneCount_;
+          ready = done_[item];
         }
         if (nowDone != reported) {
           reported = nowDone;
-          if (jobs.progress) jobs.progress(nowDone);
+          if (jobs_.progress) jobs_.progress(nowDone);
         }
         if (ready) break;
       }
-      if (!jobs.release(item)) break;
+      if (!jobs_.release(item)) return;
       {
-        const std::lock_guard lock(mutex);
-        released = item + 1;
+        const std::lock_guard lock(mutex_);
+        released_ = item + 1;
       }
-      changed.notify_all();
+      changed_.notify_all();
     }
-  } catch (...) {
-    finish();
-    throw;
   }
-  finish();
-}
+
+  // Lets the workers finish the work in hand and start nothing more.
+  void Finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : workers_) thread.join();
+  }
+
+  const OrderedJobs& jobs_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;      // the next item to start
+  std::size_t released_ = 0;  // items 0 to released_ - 1 are released
+  std::size_t doneCount_ = 0;
+  std::vector<bool> done_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+void RunOrderedJobs(const OrderedJobs& jobs) { OrderedRun(jobs).Run(); }
