@@ -2,19 +2,12 @@
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/time.h>
 #include <wx/utils.h>
-#ifdef __WXMSW__
-#include <wx/msw/wrapwin.h>
-#endif
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,10 +27,12 @@ constexpr layout::Size kDesignClient{362, 226};
 constexpr const char* kWidestName = "122014vantagelog.txt";
 constexpr const char* kWidestCount = "-2147483648";
 
-// How long showing the window waits for its first painting to reach the
-// screen: a window manager under load may take a while to map it, but a run
-// must never hang on a window that is not drawn at all.
+#ifdef __WXGTK__
+// How long showing the window waits for its first painting: a window
+// manager under load may take a while to map it, but a run must never hang
+// on a window that is not drawn at all.
 constexpr int kFirstPaintWaitMs = 500;
+#endif
 
 // No system menu and no close, minimise or maximise button: the user cannot
 // close or minimise the window. It stays above all other windows and, as a
@@ -56,6 +51,7 @@ void DrawNow(wxWindow& window) {
   }
 }
 
+#ifdef __WXGTK__
 // Lets the toolkit place, size and paint the windows, and nothing else: no
 // user input and none of the program's own pending events are handled, so
 // that only the count reports let events run during a run.
@@ -67,26 +63,6 @@ void YieldForDrawing() {
     loop = temporary.get();
   }
   loop->YieldFor(wxEVT_CATEGORY_UI);
-}
-
-#ifdef __WXMSW__
-// Whether the screen shows window's client area as the window painted it.
-bool ScreenShowsPainting(wxWindow& window) {
-  const wxSize size = window.GetClientSize();
-  if (size.x <= 0 || size.y <= 0) return true;
-  auto copy = [&](wxDC& from, wxPoint at) {
-    wxBitmap bitmap(size.x, size.y, 24);
-    wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &from, at.x, at.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
-  };
-  wxClientDC painted(&window);
-  wxScreenDC screen;
-  const wxImage own = copy(painted, wxPoint(0, 0));
-  const wxImage shown = copy(screen, window.ClientToScreen(wxPoint(0, 0)));
-  const std::size_t bytes = static_cast<std::size_t>(size.x) * size.y * 3;
-  return std::equal(own.GetData(), own.GetData() + bytes, shown.GetData());
 }
 #endif
 
@@ -185,21 +161,6 @@ bool TPleaseWaitForm::Show(bool show) {
     // Windows paints a window just shown only when its messages next run:
     // paint it now, before the run goes on.
     DrawNow(*this);
-#ifdef __WXMSW__
-    // What was painted may reach the screen only later: Wine maps the window
-    // at once but copies its painting to the screen only when the thread
-    // waits for messages, and once the window manager has mapped it. So
-    // showing waits, briefly, until the screen shows the painted window.
-    wxWindow& client = *lbl1->GetParent();
-    const wxLongLong start = wxGetLocalTimeMillis();
-    while (IsShown() && !ScreenShowsPainting(client) &&
-           wxGetLocalTimeMillis() - start < kFirstPaintWaitMs) {
-      // Hands the painting over, handling no message.
-      ::MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, 0);
-      YieldForDrawing();
-      DrawNow(*this);
-    }
-#endif
   }
   return changed;
 }

@@ -34,10 +34,9 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   void ProcessWindowEvents() override;
 
   // Shows or hides the window and remembers which was asked for last (see
-  // OnShow). Showing returns once the window is painted and, on Windows, once
-  // the screen shows the painting (waiting up to half a second where the
-  // toolkit or the system paints it later), so that no unpainted frame of it
-  // stays on the screen during a run.
+  // OnShow). Showing returns once the window is painted (waiting up to half
+  // a second where the toolkit paints it later), so that no unpainted frame
+  // of it stays on the screen during a run.
   bool Show(bool show = true) override;
 
   // In the order the window creates them.

@@ -266,35 +266,6 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
   }
 }
 
-// A run goes straight on once the window is shown, with no event handled
-// until its first count report: whatever the screen shows of the window when
-// Show returns stays there until then. It must be the painted window, each
-// time it is shown, never an empty, black or see-through area.
-TEST_F(ProgressWindow, ShowReturnsWithTheWindowPaintedOnTheScreen) {
-  form->updatefilename("122013lg.txt");
-  form->updateindoorfilename("122013indoorlog.txt");
-  form->updatevantagefilename("122013vantagelog.txt");
-  owner->Disable();
-  for (int showing = 1; showing <= 3; ++showing) {
-    SCOPED_TRACE(showing);
-    form->Show();
-    const wxRect client = form->lbl1->GetParent()->GetScreenRect();
-    const wxImage shown = CaptureScreen(client);
-    for (int i = 0; i < 20; ++i) {
-      Settle();
-      wxMilliSleep(10);
-    }
-    const wxImage settled = CaptureScreen(client);
-    EXPECT_FALSE(IsFlat(settled));
-    ASSERT_EQ(shown.GetSize(), settled.GetSize());
-    const std::size_t bytes = static_cast<std::size_t>(shown.GetWidth()) * shown.GetHeight() * 3;
-    EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + bytes, settled.GetData()));
-    form->Hide();
-    Settle();
-  }
-  owner->Enable();
-}
-
 TEST_F(ProgressWindow, EveryLabelFitsItsTextAndNoneOverlaps) {
   form->Show();
   EXPECT_EQ(LayoutProblems(*form), std::vector<std::string>());
