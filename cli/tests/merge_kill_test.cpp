@@ -68,7 +68,7 @@ void WriteMonths(const TempFolder& folder) {
 // Starts the command line merging the months into output; returns its id.
 pid_t StartMerge(const TempFolder& folder, const std::string& output) {
   const std::string wd = folder / "wd";
-  std::vector<std::string> args = {WD2BREVLO_CLI_PATH,
+  std::vector<std::string> args = {WD2BREVLO_CLI_COMMAND,
                                    "--locale",
                                    "C",
                                    "--quiet",
