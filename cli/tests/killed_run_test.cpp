@@ -28,9 +28,8 @@ pid_t Start(const std::vector<std::string>& args) {
   const pid_t child = fork();
   if (child == 0) {
     std::vector<char*> argv;
-    std::string program = WD2BREVLO_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
+    std::vector<std::string> copies = {WD2BREVLO_CLI_COMMAND};
+    copies.insert(copies.end(), args.begin(), args.end());
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     if (freopen("/dev/null", "w", stdout) == nullptr ||

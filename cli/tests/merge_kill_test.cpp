@@ -70,8 +70,15 @@ void WriteMonths(const TempFolder& folder) {
 // Starts the command line merging the months into output; returns its id.
 pid_t StartMerge(const TempFolder& folder, const std::string& output) {
   const std::string wd = folder / "wd";
-  std::vector<std::string> args = {
-      WD2BREVLO_CLI_PATH, "--locale", "C", "--quiet", "--merge", "--all", "--output", output, wd};
+  std::vector<std::string> args = {WD2BREVLO_CLI_COMMAND,
+                                   "--locale",
+                                   "C",
+                                   "--quiet",
+                                   "--merge",
+                                   "--all",
+                                   "--output",
+                                   output,
+                                   wd};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
