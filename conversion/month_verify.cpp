@@ -433,7 +433,11 @@ class MonthVerification::Cursor {
 
   // Reads the record at at_.
   void Step() {
-    const std::uint32_t* words = check_.words_.data() + at_;
+    const std::uint32_t* words = Words();
+    if (*words == kNextBlock) {
+      at_ = (at_ / kBlockWords + 1) * kBlockWords;
+      words = Words();
+    }
     const std::uint32_t* p = words + 1 + check_.maskWords_;
     minute_ = words[0];
     unchanged_ = true;
@@ -443,12 +447,16 @@ class MonthVerification::Cursor {
         values_[w * 32 + static_cast<std::size_t>(std::countr_zero(mask))] = *p++;
       }
     }
-    at_ = static_cast<std::size_t>(p - check_.words_.data());
+    at_ += static_cast<std::size_t>(p - words);
+  }
+
+  const std::uint32_t* Words() const {
+    return check_.blocks_[at_ / kBlockWords].get() + at_ % kBlockWords;
   }
 
   const MonthVerification& check_;
   std::size_t line_ = kNone;
-  std::size_t at_ = 0;  // in words_, of the record after line_
+  std::size_t at_ = 0;  // of the record after line_: block * kBlockWords + offset
   std::uint32_t minute_ = 0;
   bool unchanged_ = false;
   std::uint32_t values_[kAlwaysZero + 1] = {};
@@ -530,7 +538,6 @@ void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading&
     ExtraValues(reading, now);
   }
   const bool whole = lines_ % kWholeEvery == 0;
-  if (whole) wholeAt_.push_back(static_cast<std::uint32_t>(words_.size()));
   std::uint32_t record[3 + kMostValues] = {static_cast<std::uint32_t>(MinuteOfMonth(timestamp))};
   std::size_t size = 1 + maskWords_;
   for (std::size_t i = 0; i < values_; ++i) {
@@ -539,15 +546,17 @@ void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading&
       record[size++] = now[i];
     }
   }
-  words_.insert(words_.end(), record, record + size);
+  if (used_ + size > kBlockWords) {
+    if (used_ < kBlockWords) blocks_.back()[used_] = kNextBlock;
+    blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlockWords));
+    used_ = 0;
+  }
+  if (whole)
+    wholeAt_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockWords + used_));
+  std::copy_n(record, size, blocks_.back().get() + used_);
+  used_ += size;
   std::copy_n(now, values_, last_);
   ++lines_;
-}
-
-std::vector<LineOrigin> MonthVerification::ConvertedOrder() const {
-  std::vector<LineOrigin> order(lines_);
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = {false, i};
-  return order;
 }
 
 std::optional<std::string> MonthVerification::CheckConverted(std::string_view line,
@@ -590,8 +599,8 @@ std::optional<std::string> MonthVerification::CheckConverted(std::string_view li
 // same is not read again.
 struct MonthVerification::LastLine {
   bool valid = false;
-  std::size_t line = 0;  // its index among the converted lines
-  std::string text;  // the line, and eight bytes 0 after it
+  std::size_t line = 0;                              // its index among the converted lines
+  std::string text;                                  // the line, and eight bytes 0 after it
   std::string date;                                  // the date of a line confirmed
   std::int32_t dayStart = 0;                         // the minute of month at which date starts
   std::string_view values;                           // in text: the fields after the time stamp
@@ -700,21 +709,21 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
 }
 
 std::optional<MonthVerification::Difference> MonthVerification::Compare(
-    ReadBack& text, const std::vector<LineOrigin>& order, const MonthMerge* merge) const {
+    ReadBack& text, const MonthMerge* merge) const {
+  const std::size_t lines = merge ? merge->order().size() : lines_;
   Cursor expected(*this);
   LastLine last;
-  std::int32_t number = 0;
-  for (const LineOrigin& origin : order) {
-    ++number;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const LineOrigin origin = merge ? merge->order()[i] : LineOrigin{false, i};
+    const auto number = static_cast<std::int32_t>(i + 1);
     if (text.AtEnd()) {
-      return Difference{number, "missing: the file ends after " + std::to_string(number - 1) +
-                                    " lines, where " + std::to_string(order.size()) +
-                                    " were written"};
+      return Difference{number, "missing: the file ends after " + std::to_string(i) +
+                                    " lines, where " + std::to_string(lines) + " were written"};
     }
     const std::optional<std::string_view> line = text.NextLine();
     if (!line) return Difference{number, "the line has no line end"};
     if (origin.existing) {
-      if (!merge || *line != merge->Line(origin)) {
+      if (*line != merge->Line(origin)) {
         return Difference{number, "the existing line kept there is not as it was"};
       }
       continue;
@@ -725,25 +734,24 @@ std::optional<MonthVerification::Difference> MonthVerification::Compare(
     last.valid = false;
   }
   if (!text.AtEnd()) {
-    return Difference{number + 1,
-                      "more lines than the " + std::to_string(order.size()) + " written"};
+    return Difference{static_cast<std::int32_t>(lines + 1),
+                      "more lines than the " + std::to_string(lines) + " written"};
   }
   return std::nullopt;
 }
 
 std::optional<MonthVerification::Difference> MonthVerification::Check(
-    std::string_view text, const std::vector<LineOrigin>& order, const MonthMerge* merge) const {
+    std::string_view text, const MonthMerge* merge) const {
   ReadBack readBack(text);
-  return Compare(readBack, order, merge);
+  return Compare(readBack, merge);
 }
 
 std::optional<MonthVerification::Difference> MonthVerification::CheckFile(
-    platform::FileSystem& files, const std::string& path, const std::vector<LineOrigin>& order,
-    const MonthMerge* merge) const {
-  if (!files.FileExists(path)) return Check({}, order, merge);
+    platform::FileSystem& files, const std::string& path, const MonthMerge* merge) const {
+  if (!files.FileExists(path)) return Check({}, merge);
   try {
     ReadBack readBack(files.OpenRead(path));
-    std::optional<Difference> difference = Compare(readBack, order, merge);
+    std::optional<Difference> difference = Compare(readBack, merge);
     if (difference) readBack.Drain();
     return difference;
   } catch (const platform::FileError& error) {

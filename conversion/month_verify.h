@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,32 +36,27 @@ class MonthVerification {
   void Expect(const Timestamp& timestamp, const CurrentReading& reading);
 
   // The first difference between a log's text and what it should hold:
-  // lines as order lists them (every converted line in the order recorded,
-  // when no merge took place), existing ones from merge.
+  // every converted line in the order recorded or, after a merge, the lines
+  // in the merge's order, existing ones as the merge holds them.
   struct Difference {
     std::int32_t line = 0;  // from 1
     std::string what;
   };
   [[nodiscard]] std::optional<Difference> Check(std::string_view text,
-                                                const std::vector<LineOrigin>& order,
                                                 const MonthMerge* merge) const;
   // The same for the log at path, read in chunks; a log that does not exist
   // reads as empty. A log that cannot be opened or read, also after a
   // difference, gives line 0 and the file's message.
   [[nodiscard]] std::optional<Difference> CheckFile(platform::FileSystem& files,
                                                     const std::string& path,
-                                                    const std::vector<LineOrigin>& order,
                                                     const MonthMerge* merge) const;
-  // The order of a log rebuilt from the converted lines alone.
-  std::vector<LineOrigin> ConvertedOrder() const;
 
  private:
   class Cursor;
   class ReadBack;
   struct LastLine;
 
-  std::optional<Difference> Compare(ReadBack& text, const std::vector<LineOrigin>& order,
-                                    const MonthMerge* merge) const;
+  std::optional<Difference> Compare(ReadBack& text, const MonthMerge* merge) const;
   // What is wrong with a converted line, nothing when it is right.
   std::optional<std::string> CheckConverted(std::string_view line, const Cursor& expected) const;
   // Whether a converted line is right, found faster than CheckConverted
@@ -82,8 +78,14 @@ class MonthVerification {
   std::size_t lines_ = 0;
   // Line after line: its minute of month, a mask of the values that changed
   // since the line before (every one on a line recorded whole), and those
-  // values, each the bits of its float or 32-bit integer.
-  std::vector<std::uint32_t> words_;
-  std::vector<std::uint32_t> wholeAt_;  // where each line recorded whole starts
+  // values, each the bits of its float or 32-bit integer. In blocks that
+  // grow without copying; a record that does not fit in what is left of a
+  // block starts the next one, after kNextBlock.
+  static constexpr std::size_t kBlockWords = 1 << 14;
+  static constexpr std::uint32_t kNextBlock = 0xFFFFFFFF;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+  std::size_t used_ = kBlockWords;  // in the last block
+  // Where each line recorded whole starts: block * kBlockWords + offset.
+  std::vector<std::uint32_t> wholeAt_;
   std::uint32_t last_[kMostValues] = {};
 };

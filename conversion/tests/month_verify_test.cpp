@@ -87,7 +87,7 @@ TEST_F(MonthVerificationTest, WhatTheWritersFormedPassesInEveryRainUnit) {
     for (LogKind kind : {LogKind::Monthly, LogKind::Extra}) {
       MonthVerification check = NewCheck(kind);
       const std::string text = Written(check, kind, HardReadings(rain));
-      EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr)) << text;
+      EXPECT_FALSE(check.Check(text, nullptr)) << text;
     }
   }
 }
@@ -109,7 +109,7 @@ TEST_F(MonthVerificationTest, RandomReadingsPass) {
   for (LogKind kind : {LogKind::Monthly, LogKind::Extra}) {
     MonthVerification check = NewCheck(kind);
     const std::string text = Written(check, kind, lines);
-    EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr));
+    EXPECT_FALSE(check.Check(text, nullptr));
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(MonthVerificationTest, NamesTheFirstDifferenceByLineAndField) {
       {text + second + "\r\n", 3, "more lines than the 2 written"},
   };
   for (const Case& c : cases) {
-    const auto difference = check.Check(c.text, check.ConvertedOrder(), nullptr);
+    const auto difference = check.Check(c.text, nullptr);
     ASSERT_TRUE(difference) << c.what;
     EXPECT_EQ(difference->line, c.line);
     EXPECT_EQ(difference->what, c.what);
@@ -223,18 +223,17 @@ TEST_F(MonthVerificationTest, FindsEveryChangeAfterWritingInTextAndFile) {
        "missing: the file ends after 1499 lines, where 1500 were written"},
       {"empty", "", 1, "missing: the file ends after 0 lines, where 1500 were written"},
   };
-  EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr));
+  EXPECT_FALSE(check.Check(text, nullptr));
   files.AddFile("/out/Jan23log.txt", text);
-  EXPECT_FALSE(check.CheckFile(files, "/out/Jan23log.txt", check.ConvertedOrder(), nullptr));
+  EXPECT_FALSE(check.CheckFile(files, "/out/Jan23log.txt", nullptr));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto inText = check.Check(c.text, check.ConvertedOrder(), nullptr);
+    const auto inText = check.Check(c.text, nullptr);
     ASSERT_TRUE(inText);
     EXPECT_EQ(inText->line, c.line);
     EXPECT_EQ(inText->what, c.what);
     files.AddFile("/out/Jan23log.txt", c.text);
-    const auto inFile =
-        check.CheckFile(files, "/out/Jan23log.txt", check.ConvertedOrder(), nullptr);
+    const auto inFile = check.CheckFile(files, "/out/Jan23log.txt", nullptr);
     ASSERT_TRUE(inFile);
     EXPECT_EQ(inFile->line, c.line);
     EXPECT_EQ(inFile->what, c.what);
@@ -247,8 +246,7 @@ TEST_F(MonthVerificationTest, ALineLongerThanAChunkIsReadWhole) {
   const std::vector<std::string> lines = Lines(text);
   files.AddFile("/out/Jan23log.txt",
                 lines[0] + "\r\n" + std::string(200000, 'x') + "\r\n" + lines[2] + "\r\n");
-  const auto difference =
-      check.CheckFile(files, "/out/Jan23log.txt", check.ConvertedOrder(), nullptr);
+  const auto difference = check.CheckFile(files, "/out/Jan23log.txt", nullptr);
   ASSERT_TRUE(difference);
   EXPECT_EQ(difference->line, 2);
   EXPECT_EQ(difference->what, "it has 1 fields where 27 were written");
@@ -263,11 +261,11 @@ TEST_F(MonthVerificationTest, AFileThatCannotBeReadGivesLineZero) {
   changed.replace(changed.find("1013,20"), 7, "1013,30");
   files.AddFile("/out/Jan23log.txt", changed);
   files.readFailsAfter["/out/Jan23log.txt"] = 100000;
-  const auto failed = check.CheckFile(files, "/out/Jan23log.txt", check.ConvertedOrder(), nullptr);
+  const auto failed = check.CheckFile(files, "/out/Jan23log.txt", nullptr);
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->line, 0);
   EXPECT_EQ(failed->what, "Read error: Input/output error");
-  const auto missing = check.CheckFile(files, "/out/Feb23log.txt", check.ConvertedOrder(), nullptr);
+  const auto missing = check.CheckFile(files, "/out/Feb23log.txt", nullptr);
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->line, 1);
   EXPECT_EQ(missing->what, "missing: the file ends after 0 lines, where 1000 were written");
@@ -286,7 +284,7 @@ TEST_F(MonthVerificationTest, LinesRecordedOutOfOrderAreFoundByTheirIndex) {
   merge.Merge();
   const std::string merged = MergedText(merge);
   ASSERT_EQ(Lines(merged).front(), lines.back());
-  EXPECT_FALSE(check.Check(merged, merge.order(), &merge));
+  EXPECT_FALSE(check.Check(merged, &merge));
   std::string changed = merged;
   const std::size_t line300 = [&] {
     std::size_t at = 0;
@@ -294,7 +292,7 @@ TEST_F(MonthVerificationTest, LinesRecordedOutOfOrderAreFoundByTheirIndex) {
     return at;
   }();
   changed.replace(changed.find("1013,20", line300), 7, "1013,30");
-  const auto difference = check.Check(changed, merge.order(), &merge);
+  const auto difference = check.Check(changed, &merge);
   ASSERT_TRUE(difference);
   EXPECT_EQ(difference->line, 300);
   EXPECT_EQ(difference->what,
@@ -314,10 +312,10 @@ TEST_F(MonthVerificationTest, AnExistingLineKeptByAMergeMustStandUnchanged) {
     merge.AddConverted(HardReadings(RainfallUnit::Millimetres)[i].first, Lines(converted)[i]);
   }
   merge.Merge();
-  EXPECT_FALSE(check.Check(MergedText(merge), merge.order(), &merge));
+  EXPECT_FALSE(check.Check(MergedText(merge), &merge));
   std::string altered = MergedText(merge);
   altered.replace(altered.find(";1,0\r\n"), 4, ";1,1");
-  const auto difference = check.Check(altered, merge.order(), &merge);
+  const auto difference = check.Check(altered, &merge);
   ASSERT_TRUE(difference);
   EXPECT_EQ(difference->line, 2);
   EXPECT_EQ(difference->what, "the existing line kept there is not as it was");
