@@ -28,8 +28,6 @@ class MonthFile {
   static std::string PartialPath(const std::string& target);
 
   const std::string& target() const { return target_; }
-  // The partial file, which holds the lines once Close has been called.
-  const std::string& partial() const { return partial_; }
   // The lines appended so far.
   std::int32_t lines() const { return lines_; }
   // Whether writing or closing the partial file has failed.

@@ -116,18 +116,6 @@ void MonthOutput::Finish() {
   }
   if (log_.file) log_.file->Close();
   if (extra_ && extra_->file) extra_->file->Close();
-  CheckPartial(files_, log_);
-  if (extra_) CheckPartial(files_, *extra_);
-}
-
-void MonthOutput::CheckPartial(platform::FileSystem& files, OutputLog& log) {
-  // A file without lines is never opened: what its place will hold is not
-  // in it. One that failed is not committed.
-  if (!log.check || !log.file || log.file->lines() == 0 || log.file->failed()) return;
-  std::optional<MonthVerification::Difference> difference = Check(files, log, log.file->partial());
-  // A partial file that cannot be read says nothing of its target.
-  if (difference && difference->line == 0) return;
-  log.partialChecked = std::move(difference);
 }
 
 void MonthOutput::WriteMerged(OutputLog& log) {
@@ -150,11 +138,10 @@ void MonthOutput::Commit() {
   if (extra_) CommitLog(*extra_);
 }
 
-bool MonthOutput::CommitLog(OutputLog& log) {
+bool MonthOutput::CommitLog(const OutputLog& log) {
   if (!log.file) return false;
   const std::int32_t lines = log.file->lines();
   const std::optional<std::string> failure = log.file->Commit();
-  log.commitFailed = failure.has_value();
   if (failure) {
     problems_.Add(log.name + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
                   " not written, the file is left as it was: " + *failure);
@@ -167,16 +154,10 @@ void MonthOutput::Verify() {
   if (extra_ && extra_->check) VerifyLog(*extra_);
 }
 
-std::optional<MonthVerification::Difference> MonthOutput::Check(platform::FileSystem& files,
-                                                                const OutputLog& log,
-                                                                const std::string& path) {
-  return log.check->CheckFile(files, path, log.merge ? &*log.merge : nullptr);
-}
-
 void MonthOutput::VerifyLog(const OutputLog& log) {
   if (!summary_.verification) summary_.verification.emplace();
   const std::optional<MonthVerification::Difference> difference =
-      log.partialChecked && !log.commitFailed ? *log.partialChecked : Check(files_, log, log.path);
+      log.check->CheckFile(files_, log.path, log.merge ? &*log.merge : nullptr);
   if (!difference) return;
   const std::string message = "verification: " + difference->what;
   problems_.Add(log.name, difference->line, message);

@@ -58,9 +58,7 @@ class MonthOutput {
   void PutFormedLines();
 
   // Once the lines are done: writes the merged logs into the month's files
-  // and closes them, so that what waits for its release holds no buffer;
-  // with verify, reads back each file written whole (on the thread that
-  // converted the month, not the one that releases it).
+  // and closes them, so that what waits for its release holds no buffer.
   void Finish();
   // Whether a file of the month written whole could not be written.
   bool WriteFailed() const;
@@ -69,9 +67,7 @@ class MonthOutput {
   // converted).
   void Commit();
   // With verify, once the files are in place: reads back what was written
-  // and records the first difference of each log. A log written whole was
-  // read back by Finish from its partial file, which holds the same bytes
-  // once committed; it is read again only when its commit failed.
+  // and records the first difference of each log.
   void Verify();
 
  private:
@@ -85,10 +81,6 @@ class MonthOutput {
     std::optional<MonthMerge> merge;
     // What its converted lines were formed from.
     std::optional<MonthVerification> check;
-    // The first difference found in the partial file written whole, nothing
-    // when it was not read back.
-    std::optional<std::optional<MonthVerification::Difference>> partialChecked;
-    bool commitFailed = false;
   };
   // The lines of one reading, formed and not yet put.
   struct FormedLines {
@@ -106,16 +98,10 @@ class MonthOutput {
   // Reads the existing log into the merge; false, after recording why, when
   // a line cannot be read.
   bool ReadExisting(OutputLog& log);
-  // The first difference between what the file at path holds and what log
-  // should hold.
-  static std::optional<MonthVerification::Difference> Check(platform::FileSystem& files,
-                                                            const OutputLog& log,
-                                                            const std::string& path);
-  static void CheckPartial(platform::FileSystem& files, OutputLog& log);
   void VerifyLog(const OutputLog& log);
   static void WriteMerged(OutputLog& log);
   // Commits a file written whole; true when it failed.
-  bool CommitLog(OutputLog& log);
+  bool CommitLog(const OutputLog& log);
 
   platform::FileSystem& files_;
   const ConversionSettings& settings_;
