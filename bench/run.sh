@@ -13,6 +13,12 @@
 #      also less Wine's own start (the Windows build printing its version);
 #      and the year with --jobs 1 under Wine against Linux (when
 #      build/mingw holds wd2brevlo-cli.exe and Wine is there).
+#   4. the modes side by side on the year: --verify, --merge into a folder
+#      that holds the year already and --merge --verify, each alternated
+#      with a plain run into an empty folder, as ratios to it (wall clock
+#      and CPU time), with --jobs 1 and with the default jobs; then the peak
+#      memory of every mode with --jobs 1, 2 and 8 on one month and on the
+#      year.
 # It also prints peak memory for one month and for the year.
 #
 # Environment:
@@ -24,6 +30,8 @@
 #   PAIRS      converter/floor pairs per measurement (default 5)
 #   PER_LINE_PAIRS  pairs of the per-line measurement, about 20 s each
 #              (default 3; 0 leaves it out)
+#   MODE_PAIRS  pairs of each mode against a plain run (default PAIRS; 0
+#              leaves the modes out)
 #   UNITS      us or metric source logs (default us)
 #   CLI_OPTIONS  further options of the converter, for instance
 #              "--skip-bad-lines --report /tmp/report.csv" (default none)
@@ -84,6 +92,16 @@ convert() {  # folder [options...]
   local folder="$1"
   shift
   rm -rf "$out/cli" && mkdir -p "$out/cli"
+  # shellcheck disable=SC2086 # the options are words
+  timed "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} "$@" --output "$out/cli" "$folder"
+}
+
+# As convert, into a copy of the folder $held (the year converted), whose
+# copying is not measured.
+convert_into_held() {  # folder [options...]
+  local folder="$1"
+  shift
+  rm -rf "$out/cli" && cp -a "$held" "$out/cli"
   # shellcheck disable=SC2086 # the options are words
   timed "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} "$@" --output "$out/cli" "$folder"
 }
@@ -168,6 +186,80 @@ if [ "${PER_LINE_PAIRS:-3}" -gt 0 ]; then
 fi
 
 read -r _ _ month_rss < <(convert "$month")
+
+# The options of each mode, and whether it writes into a folder that holds
+# the year already.
+modes=("plain" "--verify" "--merge" "--merge --verify")
+mode_options() { [ "$1" = plain ] || echo "$1"; }
+run_mode() {  # mode folder [options...]
+  local mode="$1" folder="$2"
+  shift 2
+  # shellcheck disable=SC2046 # the options are words
+  case "$mode" in
+    --merge*) convert_into_held "$folder" $(mode_options "$mode") "$@" ;;
+    *) convert "$folder" $(mode_options "$mode") "$@" ;;
+  esac
+}
+MODE_PAIRS="${MODE_PAIRS:-$PAIRS}"
+if [ "$MODE_PAIRS" -gt 0 ]; then
+  echo
+  echo "4. The modes on the year, each against a plain run into an empty folder"
+  held="$out/held"
+  rm -rf "$held" && mkdir -p "$held"
+  # shellcheck disable=SC2086 # the options are words
+  "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} --output "$held" "$year" > /dev/null
+  mode_summary=()
+  for jobs in 1 default; do
+    jobs_option=()
+    [ "$jobs" = default ] || jobs_option=(--jobs "$jobs")
+    for mode in "${modes[@]:1}"; do
+      walls=() cpus=() mode_walls=() plain_walls=()
+      for i in $(seq 1 "$MODE_PAIRS"); do
+        read -r p pcpu _ < <(convert "$year" "${jobs_option[@]}")
+        read -r m mcpu _ < <(run_mode "$mode" "$year" "${jobs_option[@]}")
+        if [ -s "$out/cli/errorlog.txt" ]; then
+          echo "run.sh: $mode logged problems:" >&2
+          head "$out/cli/errorlog.txt" >&2
+          exit 1
+        fi
+        walls+=("$(awk -v m="$m" -v p="$p" 'BEGIN {printf "%.3f", m / p}')")
+        cpus+=("$(awk -v m="$mcpu" -v p="$pcpu" 'BEGIN {printf "%.3f", m / p}')")
+        mode_walls+=("$m"); plain_walls+=("$p")
+        printf '  jobs %-8s %-16s pair %s: plain %s s (CPU %s s), mode %s s (CPU %s s)\n' \
+          "$jobs" "$mode" "$i" "$p" "$pcpu" "$m" "$mcpu"
+      done
+      mode_summary+=("$(printf 'jobs %-8s %-16s %6s s against plain %6s s: %5s x wall, %5s x CPU' \
+        "$jobs" "$mode" "$(printf '%s\n' "${mode_walls[@]}" | median)" \
+        "$(printf '%s\n' "${plain_walls[@]}" | median)" \
+        "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)")")
+    done
+  done
+  echo
+  echo "Peak memory (maximum resident set size, KiB)"
+  printf '  %-16s %-6s %10s %10s\n' mode jobs month year
+  memory_summary=()
+  for mode in "${modes[@]}"; do
+    for jobs in 1 2 8; do
+      # Merges into the month go into a folder that holds the month.
+      read -r _ _ month_peak < <(
+        if [ "$mode" = plain ] || [ "$mode" = --verify ]; then
+          run_mode "$mode" "$month" --jobs "$jobs"
+        else
+          rm -rf "$out/cli" && mkdir -p "$out/cli"
+          # shellcheck disable=SC2086 # the options are words
+          "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} --output "$out/cli" "$month" > /dev/null
+          # shellcheck disable=SC2046,SC2086 # the options are words
+          timed "$cli" --all --quiet $source_option ${CLI_OPTIONS:-} $(mode_options "$mode") \
+            --jobs "$jobs" --output "$out/cli" "$month"
+        fi)
+      read -r _ _ year_peak < <(run_mode "$mode" "$year" --jobs "$jobs")
+      printf '  %-16s %-6s %10s %10s\n' "$mode" "$jobs" "$month_peak" "$year_peak"
+      memory_summary+=("$(printf '%-16s --jobs %s: month %s KiB, year %s KiB' "$mode" "$jobs" \
+        "$month_peak" "$year_peak")")
+    done
+  done
+fi
+
 month_lines=$(($(awk 'END {print NR}' "$month/72023lg.txt") - 1))
 
 echo
@@ -228,6 +320,13 @@ echo "Summary"
 printf '  %s\n' "${summary[@]}"
 echo "  peak memory (maximum resident set size): year with the default jobs $year_rss KiB," \
      "one month ($month_lines lines) $month_rss KiB"
+
+if [ "$MODE_PAIRS" -gt 0 ]; then
+  echo "  the modes on the year, medians of $MODE_PAIRS pairs:"
+  printf '    %s\n' "${mode_summary[@]}"
+  echo "  peak memory of the modes:"
+  printf '    %s\n' "${memory_summary[@]}"
+fi
 
 if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then
   count() {  # command...

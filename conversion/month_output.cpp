@@ -204,16 +204,8 @@ void MonthOutput::Verify() {
 
 void MonthOutput::VerifyLog(const OutputLog& log) {
   if (!summary_.verification) summary_.verification.emplace();
-  std::optional<MonthVerification::Difference> difference;
-  try {
-    const std::string text =
-        files_.FileExists(log.path) ? platform::ReadWholeFile(files_, log.path) : "";
-    const MonthMerge* merge = log.merge ? &*log.merge : nullptr;
-    difference =
-        log.check->Check(text, merge ? merge->order() : log.check->ConvertedOrder(), merge);
-  } catch (const platform::FileError& error) {
-    difference = MonthVerification::Difference{0, error.what()};
-  }
+  const std::optional<MonthVerification::Difference> difference =
+      log.check->CheckFile(files_, log.path, log.merge ? &*log.merge : nullptr);
   if (!difference) return;
   const std::string message = "verification: " + difference->what;
   problems_.Add(log.name, difference->line, message);

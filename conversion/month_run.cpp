@@ -115,10 +115,11 @@ std::optional<HeldBack> ParallelRun::RunRound(std::size_t first) {
   OrderedJobs jobs;
   jobs.count = round.months.size();
   jobs.threads = c_.jobs;
-  // Months ahead of the oldest one not yet released: enough to keep every
-  // worker busy while one month takes longer, few enough that what waits
-  // stays small (each holds its error-log lines and no buffer).
-  jobs.ahead = 4 * static_cast<std::size_t>(c_.jobs);
+  // Months ahead of the oldest one not yet released: one per worker and one
+  // done and waiting, so that memory does not grow with the number of
+  // months. What waits holds no buffer, but its error-log lines, with
+  // --verify the values it is checked against and with --merge its lines.
+  jobs.ahead = static_cast<std::size_t>(c_.jobs) + 1;
   for (std::size_t i = first; i < paths_.size(); ++i) {
     const std::size_t before = sameFilesBefore_[i];
     jobs.waitFor.push_back(before == kNoItem || before < first ? kNoItem : before - first);

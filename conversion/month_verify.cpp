@@ -1,120 +1,310 @@
 #include "conversion/month_verify.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <utility>
 
 namespace {
 
-// A column after the time stamp: what it holds, for messages, and the most
-// significant digits its text carries (whole numbers carry them all).
+// How a column's value is recorded: the bits of a float or of a 32-bit
+// integer.
+enum class Stored : std::uint8_t { Float, Integer };
+
+// A column after the time stamp: what it holds, for messages, the most
+// significant digits its text carries (whole numbers carry them all), and
+// the recorded value it shows.
 struct Column {
   const char* name;
   int precision;
+  Stored stored;
+  std::uint8_t value;
 };
+
+// The value that the columns holding 0 show: one past every recorded one.
+constexpr std::uint8_t kAlwaysZero = 42;
 
 constexpr int kWhole = 18;
 constexpr int kTemp = 4, kWind = 3, kRain = 5, kPress = 6, kHum = 3, kUV = 3;
 
-constexpr Column kMonthlyColumns[] = {{"outdoor temperature", kTemp},
-                                      {"humidity", kWhole},
-                                      {"dew point", kTemp},
-                                      {"wind speed", kWind},
-                                      {"gust", kWind},
-                                      {"bearing", kWhole},
-                                      {"rain rate", kRain},
-                                      {"rain today", kRain},
-                                      {"pressure", kPress},
-                                      {"rain total", kRain},
-                                      {"indoor temperature", kTemp},
-                                      {"indoor humidity", kWhole},
-                                      {"gust", kWind},
-                                      {"wind chill", kTemp},
-                                      {"heat index", kTemp},
-                                      {"UV index", kUV},
-                                      {"solar radiation", kWhole},
-                                      {"evapotranspiration", kRain},
-                                      {"a zero", kRain},
-                                      {"apparent temperature", kTemp},
-                                      {"a zero", kWhole},
-                                      {"a zero", 3},
-                                      {"bearing", kWhole},
-                                      {"a zero", kRain},
-                                      {"rain today", kRain}};
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+std::uint32_t Bits(std::int32_t i) { return std::bit_cast<std::uint32_t>(i); }
 
-void MonthlyValues(const CurrentReading& r, std::vector<double>& out) {
-  const double values[] = {r.outsideTemp,
-                           static_cast<double>(r.humidity),
-                           static_cast<float>(r.Dewpoint),
-                           r.speed,
-                           r.gust,
-                           static_cast<double>(r.Bearing),
-                           r.RainRate,
-                           r.RainToday,
-                           r.slpress,
-                           r.raintotal,
-                           r.insideTemp,
-                           static_cast<double>(r.InHumidity),
-                           r.gust,
-                           r.Chill,
-                           r.HeatIndex,
-                           r.UVvalue,
-                           static_cast<double>(r.SolarRadvalue),
-                           r.ETvalue,
-                           0,
-                           r.ApparentTemp,
-                           0,
-                           0,
-                           static_cast<double>(r.Bearing),
-                           0,
-                           r.RainToday};
-  static_assert(std::size(values) == std::size(kMonthlyColumns));
-  out.insert(out.end(), std::begin(values), std::end(values));
+// The monthly log's values, recorded once each though some columns repeat
+// them (the gust, the bearing, rain today). The dew point is written from
+// its float.
+enum MonthlyValue : std::uint8_t {
+  kOutsideTemp,
+  kHumidity,
+  kDewpoint,
+  kSpeed,
+  kGust,
+  kBearing,
+  kRainRate,
+  kRainToday,
+  kPressure,
+  kRainTotal,
+  kInsideTemp,
+  kInHumidity,
+  kChill,
+  kHeatIndex,
+  kUVValue,
+  kSolarRad,
+  kET,
+  kApparentTemp,
+  kMonthlyValues
+};
+
+void MonthlyValues(const CurrentReading& r, std::uint32_t* out) {
+  out[kOutsideTemp] = Bits(r.outsideTemp);
+  out[kHumidity] = Bits(r.humidity);
+  out[kDewpoint] = Bits(static_cast<float>(r.Dewpoint));
+  out[kSpeed] = Bits(r.speed);
+  out[kGust] = Bits(r.gust);
+  out[kBearing] = Bits(r.Bearing);
+  out[kRainRate] = Bits(r.RainRate);
+  out[kRainToday] = Bits(r.RainToday);
+  out[kPressure] = Bits(r.slpress);
+  out[kRainTotal] = Bits(r.raintotal);
+  out[kInsideTemp] = Bits(r.insideTemp);
+  out[kInHumidity] = Bits(r.InHumidity);
+  out[kChill] = Bits(r.Chill);
+  out[kHeatIndex] = Bits(r.HeatIndex);
+  out[kUVValue] = Bits(r.UVvalue);
+  out[kSolarRad] = Bits(r.SolarRadvalue);
+  out[kET] = Bits(r.ETvalue);
+  out[kApparentTemp] = Bits(r.ApparentTemp);
 }
 
+constexpr Stored F = Stored::Float, I = Stored::Integer;
+constexpr Column kMonthlyColumns[] = {{"outdoor temperature", kTemp, F, kOutsideTemp},
+                                      {"humidity", kWhole, I, kHumidity},
+                                      {"dew point", kTemp, F, kDewpoint},
+                                      {"wind speed", kWind, F, kSpeed},
+                                      {"gust", kWind, F, kGust},
+                                      {"bearing", kWhole, I, kBearing},
+                                      {"rain rate", kRain, F, kRainRate},
+                                      {"rain today", kRain, F, kRainToday},
+                                      {"pressure", kPress, F, kPressure},
+                                      {"rain total", kRain, F, kRainTotal},
+                                      {"indoor temperature", kTemp, F, kInsideTemp},
+                                      {"indoor humidity", kWhole, I, kInHumidity},
+                                      {"gust", kWind, F, kGust},
+                                      {"wind chill", kTemp, F, kChill},
+                                      {"heat index", kTemp, F, kHeatIndex},
+                                      {"UV index", kUV, F, kUVValue},
+                                      {"solar radiation", kWhole, I, kSolarRad},
+                                      {"evapotranspiration", kRain, F, kET},
+                                      {"a zero", kRain, I, kAlwaysZero},
+                                      {"apparent temperature", kTemp, F, kApparentTemp},
+                                      {"a zero", kWhole, I, kAlwaysZero},
+                                      {"a zero", 3, I, kAlwaysZero},
+                                      {"bearing", kWhole, I, kBearing},
+                                      {"a zero", kRain, I, kAlwaysZero},
+                                      {"rain today", kRain, F, kRainToday}};
+
 // The extra log: ten extra temperatures, humidities and dew points, four
-// soil temperatures and moistures, two leaf temperatures and wetnesses.
+// soil temperatures and moistures, two leaf temperatures and wetnesses;
+// each column a value of its own.
 struct ExtraGroup {
   const char* name;
   int precision;
+  Stored stored;
   std::size_t channels;
 };
 constexpr ExtraGroup kExtraGroups[] = {
-    {"extra temperature", kTemp, 10}, {"extra humidity", kHum, 10}, {"extra dew point", kTemp, 10},
-    {"soil temperature", kTemp, 4},   {"soil moisture", kWhole, 4}, {"leaf temperature", kTemp, 2},
-    {"leaf wetness", kWhole, 2}};
+    {"extra temperature", kTemp, F, 10}, {"extra humidity", kHum, I, 10},
+    {"extra dew point", kTemp, F, 10},   {"soil temperature", kTemp, F, 4},
+    {"soil moisture", kWhole, F, 4},     {"leaf temperature", kTemp, F, 2},
+    {"leaf wetness", kWhole, F, 2}};
 constexpr std::size_t kExtraColumns = 42;
 
-Column ExtraColumn(std::size_t index) {
+constexpr std::array<Column, kExtraColumns> ExtraColumns() {
+  std::array<Column, kExtraColumns> columns{};
+  std::size_t index = 0;
   for (const ExtraGroup& group : kExtraGroups) {
-    if (index < group.channels) return {group.name, group.precision};
-    index -= group.channels;
+    for (std::size_t i = 0; i < group.channels; ++i, ++index) {
+      columns[index] = {group.name, group.precision, group.stored,
+                        static_cast<std::uint8_t>(index)};
+    }
   }
-  return {"", kWhole};
+  return columns;
 }
+constexpr std::array<Column, kExtraColumns> kExtraColumnTable = ExtraColumns();
 
 template <typename Channels>
-void Append(const Channels& channels, std::vector<double>& out) {
-  for (std::size_t i = 1; i <= Channels::size(); ++i) out.push_back(channels[i]);
+std::uint32_t* Append(const Channels& channels, std::uint32_t* out) {
+  for (std::size_t i = 1; i <= Channels::size(); ++i) *out++ = Bits(channels[i]);
+  return out;
 }
 
-void ExtraValues(const CurrentReading& r, std::vector<double>& out) {
-  Append(r.extraTemp, out);
-  Append(r.extraHum, out);
-  Append(r.ExtraDP, out);
-  Append(r.soilTemp, out);
-  Append(r.soilMoisture, out);
-  Append(r.leafTemp, out);
+void ExtraValues(const CurrentReading& r, std::uint32_t* out) {
+  out = Append(r.extraTemp, out);
+  out = Append(r.extraHum, out);
+  out = Append(r.ExtraDP, out);
+  out = Append(r.soilTemp, out);
+  out = Append(r.soilMoisture, out);
+  out = Append(r.leafTemp, out);
   Append(r.leafWetness, out);
 }
 
-std::size_t ColumnsOf(LogKind kind) {
-  return kind == LogKind::Monthly ? std::size(kMonthlyColumns) : kExtraColumns;
+std::span<const Column> ColumnsOf(LogKind kind) {
+  if (kind == LogKind::Monthly) return kMonthlyColumns;
+  return kExtraColumnTable;
 }
 
-Column ColumnOf(LogKind kind, std::size_t index) {
-  return kind == LogKind::Monthly ? kMonthlyColumns[index] : ExtraColumn(index);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Ten to the power place, as std::pow gives it, from a table for the places
+// that numbers of a log have.
+constexpr int kTabledPlaces = 64;
+const std::array<double, 2 * kTabledPlaces + 1> kPowersOfTen = [] {
+  std::array<double, 2 * kTabledPlaces + 1> powers{};
+  for (int i = -kTabledPlaces; i <= kTabledPlaces; ++i)
+    powers[i + kTabledPlaces] = std::pow(10.0, i);
+  return powers;
+}();
+
+double PowerOfTen(int place) {
+  if (place < -kTabledPlaces || place > kTabledPlaces) return std::pow(10.0, place);
+  return kPowersOfTen[static_cast<std::size_t>(place + kTabledPlaces)];
+}
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads a number of a log as ReadLogNumber does, without allocating: an
+// optional "-", digits, optionally the decimal separator and digits,
+// optionally "E", an optional "-" and up to six digits. Its value is the
+// correctly rounded double of the text, as std::from_chars gives it: where
+// at most 15 significant digits and a power of ten of at most 22 make
+// both exact doubles, one multiplication or division rounds correctly;
+// otherwise std::from_chars reads it.
+// The digits of a number's whole part and fraction as one run.
+struct Significand {
+  std::uint64_t value = 0;  // of the first 15 significant digits
+  int digits = 0;           // significant: from the first that is not 0
+  int leadingZeros = 0;
+};
+
+// Reads the digits from p on into s; returns where they end.
+const char* ReadDigits(const char* p, const char* end, Significand& s) {
+  for (; p != end && IsDigit(*p); ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (s.digits == 0 && digit == 0) {
+      ++s.leadingZeros;
+    } else if (++s.digits <= 15) {
+      s.value = s.value * 10 + digit;
+    }
+  }
+  return p;
+}
+
+// The usual number of a log, an optional "-", digits, and optionally a
+// one-byte decimal separator and digits, with at most 15 digits, read as
+// ReadNumber reads it; nothing for any other text.
+std::optional<LogNumber> ReadPlainNumber(std::string_view text, char decimalSep) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t significand = 0;
+  int digits = 0;
+  const char* point = nullptr;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit < 10) {
+      significand = significand * 10 + digit;
+      ++digits;
+    } else if (*p == decimalSep && point == nullptr && digits != 0) {
+      point = p;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > 15 || (point != nullptr && point + 1 == end)) return std::nullopt;
+  LogNumber number;
+  number.zero = significand == 0;
+  number.lastPlace = point == nullptr ? 0 : -static_cast<int>(end - point - 1);
+  if (!number.zero) {
+    // The significand's first digit is the first that is not 0.
+    int significant = 1;
+    for (std::uint64_t power = 10; significant < 15 && significand >= power; power *= 10) {
+      ++significant;
+    }
+    number.firstPlace = number.lastPlace + significant;
+  }
+  const double m = static_cast<double>(significand);
+  number.value = number.lastPlace < 0 ? m / kExactPowers[-number.lastPlace] : m;
+  if (negative) number.value = -number.value;
+  return number;
+}
+
+std::optional<LogNumber> ReadNumber(std::string_view text, std::string_view decimalSep) {
+  if (decimalSep.size() == 1) {
+    if (std::optional<LogNumber> number = ReadPlainNumber(text, decimalSep[0])) return number;
+  }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  Significand significand;
+  const char* const whole = p;
+  p = ReadDigits(p, end, significand);
+  const int wholeDigits = static_cast<int>(p - whole);
+  if (wholeDigits == 0) return std::nullopt;
+  const char* fraction = p;
+  int fractionDigits = 0;
+  if (!decimalSep.empty() && static_cast<std::size_t>(end - p) >= decimalSep.size() &&
+      *p == decimalSep[0] && std::memcmp(p, decimalSep.data(), decimalSep.size()) == 0) {
+    p += decimalSep.size();
+    fraction = p;
+    p = ReadDigits(p, end, significand);
+    fractionDigits = static_cast<int>(p - fraction);
+    if (fractionDigits == 0) return std::nullopt;
+  }
+  int exponent = 0;
+  if (p != end && *p == 'E') {
+    ++p;
+    const bool negativeExponent = p != end && *p == '-';
+    if (negativeExponent) ++p;
+    const char* const digits = p;
+    while (p != end && IsDigit(*p)) ++p;
+    if (p == digits || p - digits > 6) return std::nullopt;
+    for (const char* d = digits; d != p; ++d) exponent = exponent * 10 + (*d - '0');
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (p != end) return std::nullopt;
+
+  LogNumber number;
+  number.zero = significand.digits == 0;
+  // The place of a digit: the whole part's last digit is ten to the 0.
+  if (!number.zero) number.firstPlace = wholeDigits - significand.leadingZeros + exponent;
+  number.lastPlace = exponent - fractionDigits;
+  const int power = number.lastPlace;
+  if (significand.digits <= 15 && power >= -22 && power <= 22) {
+    const double m = static_cast<double>(significand.value);
+    number.value = power < 0 ? m / kExactPowers[-power] : m * kExactPowers[power];
+    if (negative) number.value = -number.value;
+    return number;
+  }
+  std::string plain = negative ? "-" : "";
+  plain.append(whole, static_cast<std::size_t>(wholeDigits));
+  if (fractionDigits != 0)
+    plain.append(".").append(fraction, static_cast<std::size_t>(fractionDigits));
+  plain += "e" + std::to_string(exponent);
+  const auto [stop, error] = std::from_chars(plain.data(), plain.data() + plain.size(),
+                                             number.value, std::chars_format::scientific);
+  if (error != std::errc() || stop != plain.data() + plain.size()) return std::nullopt;
+  return number;
 }
 
 // Whether a number's text stands for value: within half a unit of its last
@@ -124,56 +314,283 @@ Column ColumnOf(LogKind kind, std::size_t index) {
 bool Matches(const LogNumber& number, double value, int precision) {
   const int place =
       number.zero ? number.lastPlace : std::max(number.lastPlace, number.firstPlace - precision);
-  const double half = 0.5 * std::pow(10.0, place);
+  const double half = 0.5 * PowerOfTen(place);
   // The text's own value is a double read from decimal digits: allow for
   // its last bit.
   const double slack = 1e-9 * half + 1e-15 * std::fabs(value);
   return std::fabs(number.value - value) <= half + slack;
 }
 
-}  // namespace
+// The minute of day of a time "hh:mm", with the time separator; nothing
+// for any other text.
+std::optional<std::int32_t> MinuteOfDay(std::string_view time, std::string_view timeSep) {
+  if (time.size() != 4 + timeSep.size() || !time.substr(2).starts_with(timeSep)) {
+    return std::nullopt;
+  }
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, time.size() - 2, time.size() - 1}) {
+    if (!IsDigit(time[i])) return std::nullopt;
+  }
+  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+  const int minute = (time[time.size() - 2] - '0') * 10 + (time[time.size() - 1] - '0');
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
 
-std::size_t FieldsOf(LogKind kind) { return ColumnsOf(kind) + 2; }
+// Eight bytes at a time, on the machines where the first is the lowest.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
-MonthVerification::MonthVerification(LogKind kind, LogSeparators separators, int year, int month)
-    : kind_(kind), separators_(std::move(separators)), year_(year), month_(month) {}
+std::uint64_t EightBytes(const char* p) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
 
-void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading& reading) {
-  timestamps_.push_back(timestamp);
-  if (kind_ == LogKind::Monthly) {
-    MonthlyValues(reading, values_);
-  } else {
-    ExtraValues(reading, values_);
+// The highest bit of the lowest byte of bytes that is 0 set, and perhaps
+// of bytes above it; nothing set when no byte is 0.
+std::uint64_t ZeroBytes(std::uint64_t bytes) {
+  return (bytes - kEachByte) & ~bytes & (kEachByte << 7);
+}
+
+// A mask of the lowest n bytes, n < 8.
+std::uint64_t LowBytes(std::size_t n) { return (std::uint64_t{1} << (8 * n)) - 1; }
+
+// a == b for the few bytes of a field, without a call.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The fields of a line cut at every list separator into fields, as many as
+// it has room for; returns how many the line has.
+std::size_t CutFields(std::string_view line, std::string_view listSep,
+                      std::span<std::string_view> fields) {
+  if (listSep.empty()) {
+    fields[0] = line;
+    return 1;
+  }
+  std::size_t count = 0;
+  if (listSep.size() == 1) {
+    const char sep = listSep[0];
+    const char* start = line.data();
+    const char* const end = start + line.size();
+    for (const char* p = start;; ++p) {
+      if (p == end || *p == sep) {
+        if (count < fields.size()) fields[count] = {start, static_cast<std::size_t>(p - start)};
+        ++count;
+        if (p == end) return count;
+        start = p + 1;
+      }
+    }
+  }
+  for (;;) {
+    const std::size_t at = line.find(listSep);
+    if (count < fields.size()) fields[count] = line.substr(0, at);
+    ++count;
+    if (at == std::string_view::npos) return count;
+    line.remove_prefix(at + listSep.size());
   }
 }
 
-std::vector<LineOrigin> MonthVerification::ConvertedOrder() const {
-  std::vector<LineOrigin> order(timestamps_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = {false, i};
-  return order;
+}  // namespace
+
+// The recorded values of one line, found line after line from a line
+// recorded whole.
+class MonthVerification::Cursor {
+ public:
+  explicit Cursor(const MonthVerification& check) : check_(check) {}
+
+  // Moves to line index (< the lines recorded).
+  void Seek(std::size_t index) {
+    if (line_ == kNone || index < line_ || index / kWholeEvery != line_ / kWholeEvery) {
+      line_ = index / kWholeEvery * kWholeEvery;
+      at_ = check_.wholeAt_[index / kWholeEvery];
+      Step();
+    }
+    while (line_ < index) {
+      ++line_;
+      Step();
+    }
+  }
+
+  std::int32_t minute() const { return static_cast<std::int32_t>(minute_); }
+  // Whether the values are those of the line before this one.
+  bool Unchanged() const { return unchanged_; }
+  std::size_t line() const { return line_; }
+  // A column's value as recorded.
+  std::uint32_t Bits(const Column& column) const { return values_[column.value]; }
+  double Value(const Column& column) const {
+    const std::uint32_t bits = values_[column.value];
+    if (column.stored == Stored::Float) return std::bit_cast<float>(bits);
+    return std::bit_cast<std::int32_t>(bits);
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Reads the record at at_.
+  void Step() {
+    const std::uint32_t* words = Words();
+    if (*words == kNextBlock) {
+      at_ = (at_ / kBlockWords + 1) * kBlockWords;
+      words = Words();
+    }
+    const std::uint32_t* p = words + 1 + check_.maskWords_;
+    minute_ = words[0];
+    unchanged_ = true;
+    for (std::size_t w = 0; w < check_.maskWords_; ++w) {
+      if (words[1 + w] != 0) unchanged_ = false;
+      for (std::uint32_t mask = words[1 + w]; mask != 0; mask &= mask - 1) {
+        values_[w * 32 + static_cast<std::size_t>(std::countr_zero(mask))] = *p++;
+      }
+    }
+    at_ += static_cast<std::size_t>(p - words);
+  }
+
+  const std::uint32_t* Words() const {
+    return check_.blocks_[at_ / kBlockWords].get() + at_ % kBlockWords;
+  }
+
+  const MonthVerification& check_;
+  std::size_t line_ = kNone;
+  std::size_t at_ = 0;  // of the record after line_: block * kBlockWords + offset
+  std::uint32_t minute_ = 0;
+  bool unchanged_ = false;
+  std::uint32_t values_[kAlwaysZero + 1] = {};
+};
+
+// The text of a log, handed out line by line: a text in memory, or a file
+// read in chunks into a buffer that grows only for a line longer than it.
+class MonthVerification::ReadBack {
+ public:
+  explicit ReadBack(std::string_view text) : rest_(text) {}
+  explicit ReadBack(std::unique_ptr<platform::InputFile> file) : file_(std::move(file)) {}
+
+  // Whether nothing is left.
+  bool AtEnd() {
+    if (rest_.empty()) Fill();
+    return rest_.empty();
+  }
+
+  // The next line without its CR LF; nothing when the text ends before a
+  // CR LF.
+  std::optional<std::string_view> NextLine() {
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = rest_.find("\r\n", from);
+      if (end != std::string_view::npos) {
+        const std::string_view line = rest_.substr(0, end);
+        rest_.remove_prefix(end + 2);
+        return line;
+      }
+      from = rest_.empty() ? 0 : rest_.size() - 1;
+      if (!Fill()) return std::nullopt;
+    }
+  }
+
+  // Whether the text starts with prefix, which is then passed over.
+  bool Skip(std::string_view prefix) {
+    while (rest_.size() < prefix.size() && Fill()) {
+    }
+    if (!rest_.starts_with(prefix)) return false;
+    rest_.remove_prefix(prefix.size());
+    return true;
+  }
+
+  // Reads what is left of the file, so that a failure to read it is found.
+  void Drain() {
+    rest_ = {};
+    while (Fill()) rest_ = {};
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+
+  // Adds a chunk after the text not yet handed out; false at the end.
+  bool Fill() {
+    if (!file_ || ended_) return false;
+    if (buffer_.empty()) buffer_.resize(kChunk);
+    const std::size_t kept = rest_.size();
+    if (kept != 0 && rest_.data() != buffer_.data())
+      std::memmove(buffer_.data(), rest_.data(), kept);
+    if (buffer_.size() - kept < kChunk) buffer_.resize(kept + kChunk);
+    const std::size_t got = file_->Read(buffer_.data() + kept, kChunk);
+    ended_ = got == 0;
+    rest_ = std::string_view(buffer_.data(), kept + got);
+    return !ended_;
+  }
+
+  std::unique_ptr<platform::InputFile> file_;
+  std::string buffer_;
+  std::string_view rest_;  // the text not yet handed out
+  bool ended_ = false;
+};
+
+std::size_t FieldsOf(LogKind kind) { return ColumnsOf(kind).size() + 2; }
+
+MonthVerification::MonthVerification(LogKind kind, LogSeparators separators, int year, int month)
+    : kind_(kind),
+      separators_(std::move(separators)),
+      year_(year),
+      month_(month),
+      values_(kind == LogKind::Monthly ? std::size_t{kMonthlyValues} : kExtraColumns),
+      maskWords_((values_ + 31) / 32) {}
+
+void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading& reading) {
+  std::uint32_t now[kMostValues];
+  if (kind_ == LogKind::Monthly) {
+    MonthlyValues(reading, now);
+  } else {
+    ExtraValues(reading, now);
+  }
+  const bool whole = lines_ % kWholeEvery == 0;
+  std::uint32_t record[3 + kMostValues] = {static_cast<std::uint32_t>(MinuteOfMonth(timestamp))};
+  std::size_t size = 1 + maskWords_;
+  for (std::size_t i = 0; i < values_; ++i) {
+    if (whole || now[i] != last_[i]) {
+      record[1 + i / 32] |= std::uint32_t{1} << (i % 32);
+      record[size++] = now[i];
+    }
+  }
+  if (used_ + size > kBlockWords) {
+    if (used_ < kBlockWords) blocks_.back()[used_] = kNextBlock;
+    blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlockWords));
+    used_ = 0;
+  }
+  if (whole)
+    wholeAt_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockWords + used_));
+  std::copy_n(record, size, blocks_.back().get() + used_);
+  used_ += size;
+  std::copy_n(now, values_, last_);
+  ++lines_;
 }
 
 std::optional<std::string> MonthVerification::CheckConverted(std::string_view line,
-                                                             std::size_t index) const {
-  const std::vector<std::string_view> fields = SplitLogLine(line, separators_.list);
-  if (fields.size() != FieldsOf(kind_)) {
-    return "it has " + std::to_string(fields.size()) + " fields where " +
-           std::to_string(FieldsOf(kind_)) + " were written";
+                                                             const Cursor& expected) const {
+  std::array<std::string_view, kMostValues + 2> fields;
+  const std::size_t count = CutFields(line, separators_.list, fields);
+  if (count != FieldsOf(kind_)) {
+    return "it has " + std::to_string(count) + " fields where " + std::to_string(FieldsOf(kind_)) +
+           " were written";
   }
-  const Timestamp& t = timestamps_[index];
   const std::optional<std::int32_t> minute =
       ReadLogMinute(fields[0], fields[1], separators_, year_, month_);
-  if (minute != MinuteOfMonth(t)) {
+  if (minute != expected.minute()) {
+    const std::int32_t m = expected.minute();
+    const Timestamp t{year_, month_, m / (24 * 60) + 1, m / 60 % 24, m % 60};
     return "its time stamp " +
            QuotedLogText(std::string(fields[0]) + separators_.list + std::string(fields[1])) +
            " is not the converted " + LogTimestampText(t, separators_);
   }
-  const std::size_t columns = ColumnsOf(kind_);
-  for (std::size_t i = 0; i < columns; ++i) {
+  const std::span<const Column> columns = ColumnsOf(kind_);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string_view text = fields[i + 2];
-    const Column column = ColumnOf(kind_, i);
-    const double value = values_[index * columns + i];
-    const std::optional<LogNumber> number = ReadLogNumber(text, separators_.decimal);
+    const Column& column = columns[i];
+    const double value = expected.Value(column);
+    const std::optional<LogNumber> number = ReadNumber(text, separators_.decimal);
     if (!number || !Matches(*number, value, column.precision)) {
       char converted[64];
       std::snprintf(converted, sizeof converted, "%.9g", value);
@@ -184,38 +601,172 @@ std::optional<std::string> MonthVerification::CheckConverted(std::string_view li
   return std::nullopt;
 }
 
-std::optional<MonthVerification::Difference> MonthVerification::Check(
-    std::string_view text, const std::vector<LineOrigin>& order, const MonthMerge* merge) const {
-  if (merge && merge->byteOrderMark() && !order.empty()) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (!text.starts_with(kByteOrderMark)) {
-      return Difference{1, "the byte order mark of the existing log is missing"};
+// The last converted line found right. Most values of a log change seldom
+// from one minute to the next, and a check depends on nothing but a field's
+// text and its value: a field whose text and value are those of the line
+// before is right without being read again, and one whose text alone is the
+// same is not read again.
+struct MonthVerification::LastLine {
+  bool valid = false;
+  std::size_t line = 0;                              // its index among the converted lines
+  std::string text;                                  // the line, and eight bytes 0 after it
+  std::string date;                                  // the date of a line confirmed
+  std::int32_t dayStart = 0;                         // the minute of month at which date starts
+  std::string_view values;                           // in text: the fields after the time stamp
+  std::array<std::string_view, kMostValues> fields;  // in text
+  std::array<LogNumber, kMostValues> numbers;        // read from fields
+  std::array<std::uint32_t, kMostValues> bits;       // the values recorded
+};
+
+bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
+                                 LastLine& last) const {
+  const std::string_view sep = separators_.list;
+  if (sep.empty()) return false;
+  // Where the next list separator from at starts, npos when none does.
+  const auto find = [&](std::size_t at) {
+    if (sep.size() != 1) return line.find(sep, at);
+    for (const char c = sep[0]; at < line.size(); ++at) {
+      if (line[at] == c) return at;
     }
-    text.remove_prefix(kByteOrderMark.size());
+    return std::string_view::npos;
+  };
+  const std::size_t date = find(0);
+  if (date == std::string_view::npos) return false;
+  const std::size_t time = find(date + sep.size());
+  if (time == std::string_view::npos) return false;
+  const std::string_view dateText = line.substr(0, date);
+  const std::string_view timeText = line.substr(date + sep.size(), time - date - sep.size());
+  // A date read on the line before needs no reading again: the time of day
+  // is added to the minute at which that day starts.
+  std::optional<std::int32_t> minute;
+  if (last.valid && SameText(dateText, last.date)) {
+    if (const std::optional<std::int32_t> ofDay = MinuteOfDay(timeText, separators_.time)) {
+      minute = last.dayStart + *ofDay;
+    }
+  } else {
+    minute = ReadLogMinute(dateText, timeText, separators_, year_, month_);
   }
-  std::int32_t number = 0;
-  for (const LineOrigin& origin : order) {
-    ++number;
-    if (text.empty()) {
-      return Difference{number, "missing: the file ends after " + std::to_string(number - 1) +
-                                    " lines, where " + std::to_string(order.size()) +
-                                    " were written"};
+  if (minute != expected.minute()) return false;
+  const std::size_t valuesAt = time + sep.size();
+  const std::span<const Column> columns = ColumnsOf(kind_);
+  const auto sameValues = [&] {
+    if (last.line + 1 == expected.line() && expected.Unchanged()) return true;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (expected.Bits(columns[i]) != last.bits[i]) return false;
     }
-    const std::size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) return Difference{number, "the line has no line end"};
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 2);
+    return true;
+  };
+  const auto confirmed = [&] {
+    last.line = expected.line();
+    if (!SameText(dateText, last.date)) {
+      last.date.assign(dateText);
+      last.dayStart = *minute - *minute % (24 * 60);
+    }
+    return true;
+  };
+  if (last.valid && line.substr(valuesAt) == last.values && sameValues()) return confirmed();
+
+  const bool oneByte = sep.size() == 1;
+  const std::uint64_t separators = kEachByte * static_cast<unsigned char>(sep[0]);
+  std::array<std::string_view, kMostValues> fields;
+  std::size_t at = valuesAt;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const bool lastColumn = i + 1 == columns.size();
+    std::size_t end = std::string_view::npos;
+    bool same = false;
+    // A field of up to seven bytes and its one-byte separator found in eight
+    // bytes at once, and compared with the field before (which the padding
+    // of last.text lets eight bytes be read from).
+    if (kLittleEndian && oneByte && line.size() - at >= 8) {
+      const std::uint64_t bytes = EightBytes(line.data() + at);
+      if (const std::uint64_t found = ZeroBytes(bytes ^ separators)) {
+        if (lastColumn) return false;
+        const std::size_t size = static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        end = at + size;
+        same = last.valid && size == last.fields[i].size() &&
+               ((bytes ^ EightBytes(last.fields[i].data())) & LowBytes(size)) == 0;
+      }
+    }
+    if (end == std::string_view::npos) {
+      end = find(at);
+      if ((end == std::string_view::npos) != lastColumn) return false;
+      if (lastColumn) end = line.size();
+      same = last.valid && SameText(line.substr(at, end - at), last.fields[i]);
+    }
+    const std::string_view text = line.substr(at, end - at);
+    fields[i] = text;
+    at = end + sep.size();
+    const Column& column = columns[i];
+    const std::uint32_t bits = expected.Bits(column);
+    if (same) {
+      if (bits == last.bits[i]) continue;
+    } else {
+      const std::optional<LogNumber> number = ReadNumber(text, separators_.decimal);
+      if (!number) return false;
+      last.numbers[i] = *number;
+    }
+    if (!Matches(last.numbers[i], expected.Value(column), column.precision)) return false;
+    last.bits[i] = bits;
+  }
+  last.valid = true;
+  last.text.assign(line).append(8, '\0');
+  last.values = std::string_view(last.text).substr(valuesAt, line.size() - valuesAt);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    last.fields[i] = {last.text.data() + (fields[i].data() - line.data()), fields[i].size()};
+  }
+  return confirmed();
+}
+
+std::optional<MonthVerification::Difference> MonthVerification::Compare(
+    ReadBack& text, const MonthMerge* merge) const {
+  const std::size_t lines = merge ? merge->order().size() : lines_;
+  if (merge && merge->byteOrderMark() && lines != 0 && !text.Skip("\xEF\xBB\xBF")) {
+    return Difference{1, "the byte order mark of the existing log is missing"};
+  }
+  Cursor expected(*this);
+  LastLine last;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const LineOrigin origin = merge ? merge->order()[i] : LineOrigin{false, i};
+    const auto number = static_cast<std::int32_t>(i + 1);
+    if (text.AtEnd()) {
+      return Difference{number, "missing: the file ends after " + std::to_string(i) +
+                                    " lines, where " + std::to_string(lines) + " were written"};
+    }
+    const std::optional<std::string_view> line = text.NextLine();
+    if (!line) return Difference{number, "the line has no line end"};
     if (origin.existing) {
-      if (!merge || line != merge->Line(origin)) {
+      if (*line != merge->Line(origin)) {
         return Difference{number, "the existing line kept there is not as it was"};
       }
-    } else if (auto what = CheckConverted(line, origin.index)) {
-      return Difference{number, std::move(*what)};
+      continue;
     }
+    expected.Seek(origin.index);
+    if (Confirms(*line, expected, last)) continue;
+    if (auto what = CheckConverted(*line, expected)) return Difference{number, std::move(*what)};
+    last.valid = false;
   }
-  if (!text.empty()) {
-    return Difference{number + 1,
-                      "more lines than the " + std::to_string(order.size()) + " written"};
+  if (!text.AtEnd()) {
+    return Difference{static_cast<std::int32_t>(lines + 1),
+                      "more lines than the " + std::to_string(lines) + " written"};
   }
   return std::nullopt;
+}
+
+std::optional<MonthVerification::Difference> MonthVerification::Check(
+    std::string_view text, const MonthMerge* merge) const {
+  ReadBack readBack(text);
+  return Compare(readBack, merge);
+}
+
+std::optional<MonthVerification::Difference> MonthVerification::CheckFile(
+    platform::FileSystem& files, const std::string& path, const MonthMerge* merge) const {
+  if (!files.FileExists(path)) return Check({}, merge);
+  try {
+    ReadBack readBack(files.OpenRead(path));
+    std::optional<Difference> difference = Compare(readBack, merge);
+    if (difference) readBack.Drain();
+    return difference;
+  } catch (const platform::FileError& error) {
+    return Difference{0, error.what()};
+  }
 }

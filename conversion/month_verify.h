@@ -4,10 +4,15 @@
 // the values recorded while converting: its time stamp, and every number
 // within half a unit of the last place its text gives it (the scientific
 // form included); an existing line kept by a merge must stand unchanged.
+//
+// Memory stays small whatever the month: the values are recorded as the
+// changes from the line before (4 bytes a value, exactly as converted), and
+// a log is read back in chunks and compared as it streams by.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +21,7 @@
 #include "conversion/log_read_back.h"
 #include "conversion/month_merge.h"
 #include "conversion/settings.h"
+#include "platform/files.h"
 
 enum class LogKind { Monthly, Extra };
 
@@ -28,28 +34,59 @@ class MonthVerification {
 
   // Records the values from which the next converted line is formed.
   void Expect(const Timestamp& timestamp, const CurrentReading& reading);
-  std::size_t expected() const { return timestamps_.size(); }
 
   // The first difference between a log's text and what it should hold:
-  // lines as order lists them (every converted line in the order recorded,
-  // when no merge took place), existing ones from merge, after the byte
-  // order mark that merge kept.
+  // every converted line in the order recorded or, after a merge, the lines
+  // in the merge's order, existing ones as the merge holds them, after the
+  // byte order mark that the merge kept.
   struct Difference {
     std::int32_t line = 0;  // from 1
     std::string what;
   };
   [[nodiscard]] std::optional<Difference> Check(std::string_view text,
-                                                const std::vector<LineOrigin>& order,
                                                 const MonthMerge* merge) const;
-  // The order of a log rebuilt from the converted lines alone.
-  std::vector<LineOrigin> ConvertedOrder() const;
+  // The same for the log at path, read in chunks; a log that does not exist
+  // reads as empty. A log that cannot be opened or read, also after a
+  // difference, gives line 0 and the file's message.
+  [[nodiscard]] std::optional<Difference> CheckFile(platform::FileSystem& files,
+                                                    const std::string& path,
+                                                    const MonthMerge* merge) const;
 
  private:
-  std::optional<std::string> CheckConverted(std::string_view line, std::size_t index) const;
+  class Cursor;
+  class ReadBack;
+  struct LastLine;
+
+  std::optional<Difference> Compare(ReadBack& text, const MonthMerge* merge) const;
+  // What is wrong with a converted line, nothing when it is right.
+  std::optional<std::string> CheckConverted(std::string_view line, const Cursor& expected) const;
+  // Whether a converted line is right, found faster than CheckConverted
+  // with the help of last, the last line it confirmed; false also where it
+  // cannot tell.
+  bool Confirms(std::string_view line, const Cursor& expected, LastLine& last) const;
+
+  // Values per line: at most the extra log's 42 columns.
+  static constexpr std::size_t kMostValues = 42;
+  // A line recorded whole every kWholeEvery lines, from which the lines
+  // after it are found again.
+  static constexpr std::size_t kWholeEvery = 256;
 
   LogKind kind_;
   LogSeparators separators_;
   int year_, month_;
-  std::vector<Timestamp> timestamps_;
-  std::vector<double> values_;  // the columns after the time stamp, line after line
+  std::size_t values_;     // per line
+  std::size_t maskWords_;  // per line
+  std::size_t lines_ = 0;
+  // Line after line: its minute of month, a mask of the values that changed
+  // since the line before (every one on a line recorded whole), and those
+  // values, each the bits of its float or 32-bit integer. In blocks that
+  // grow without copying; a record that does not fit in what is left of a
+  // block starts the next one, after kNextBlock.
+  static constexpr std::size_t kBlockWords = 1 << 14;
+  static constexpr std::uint32_t kNextBlock = 0xFFFFFFFF;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+  std::size_t used_ = kBlockWords;  // in the last block
+  // Where each line recorded whole starts: block * kBlockWords + offset.
+  std::vector<std::uint32_t> wholeAt_;
+  std::uint32_t last_[kMostValues] = {};
 };

@@ -9,12 +9,13 @@
 #
 # DATA_DIR holds a generated year (bench/generate_logs --out DATA_DIR/year).
 # The cases: the year in several unit and separator settings, with --source
-# auto, --skip-bad-lines and --report; the year with --verify, and into an
-# output folder that already holds months, with --merge, --replace and
-# without either; --close-each-line; the damaged months of the tests with
-# and without --skip-bad-lines; the migration fixtures of the tests; a main
-# log without a valid month in the middle of an --all run, and main logs
-# that are refused; and, as root, a disk that fills up (a 1 MiB tmpfs).
+# auto, --skip-bad-lines and --report; the year with --verify (also in other
+# units and separators), and into an output folder that already holds
+# months, with --merge, --replace and without either; --close-each-line; the
+# damaged months of the tests with and without --skip-bad-lines, and with
+# --verify; the migration fixtures of the tests; a main log without a valid
+# month in the middle of an --all run, and main logs that are refused; and,
+# as root, a disk that fills up (a 1 MiB tmpfs).
 # Prints one line per case and run; exits 1 when anything differs.
 #
 # With SORTED=1, stdout, the error log and the report are compared as sets of
@@ -80,6 +81,9 @@ for options in "${settings[@]}"; do
 done
 
 compare_case "year --verify" --all --source us --verify --report report.csv --output out "$year"
+compare_case "year --verify, other units and separators" --all --source auto --wind kmh --temp f \
+  --pressure in --rain in --list-sep ";" --decimal-sep , --date-sep . --time-sep . --verify \
+  --output out "$year"
 compare_case "year --close-each-line" --all --source us --close-each-line --output out "$year"
 
 # An output folder that already holds the first half of the year, converted
@@ -123,6 +127,9 @@ for folder in "$root"/cli/tests/data/damaged/*/; do
   for skip in "" "--skip-bad-lines"; do
     # shellcheck disable=SC2086
     compare_case "damaged $(basename "$folder") $skip" --all $skip --report report.csv \
+      --output out "$folder"
+    # shellcheck disable=SC2086
+    compare_case "damaged $(basename "$folder") $skip --verify" --all $skip --verify \
       --output out "$folder"
   done
 done

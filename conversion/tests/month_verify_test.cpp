@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ TEST_F(MonthVerificationTest, WhatTheWritersFormedPassesInEveryRainUnit) {
     for (LogKind kind : {LogKind::Monthly, LogKind::Extra}) {
       MonthVerification check = NewCheck(kind);
       const std::string text = Written(check, kind, HardReadings(rain));
-      EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr)) << text;
+      EXPECT_FALSE(check.Check(text, nullptr)) << text;
     }
   }
 }
@@ -108,7 +109,7 @@ TEST_F(MonthVerificationTest, RandomReadingsPass) {
   for (LogKind kind : {LogKind::Monthly, LogKind::Extra}) {
     MonthVerification check = NewCheck(kind);
     const std::string text = Written(check, kind, lines);
-    EXPECT_FALSE(check.Check(text, check.ConvertedOrder(), nullptr));
+    EXPECT_FALSE(check.Check(text, nullptr));
   }
 }
 
@@ -147,11 +148,155 @@ TEST_F(MonthVerificationTest, NamesTheFirstDifferenceByLineAndField) {
       {text + second + "\r\n", 3, "more lines than the 2 written"},
   };
   for (const Case& c : cases) {
-    const auto difference = check.Check(c.text, check.ConvertedOrder(), nullptr);
+    const auto difference = check.Check(c.text, nullptr);
     ASSERT_TRUE(difference) << c.what;
     EXPECT_EQ(difference->line, c.line);
     EXPECT_EQ(difference->what, c.what);
   }
+}
+
+// A month of readings long enough to be read back in several chunks: the
+// temperature and the wind change slowly, so that texts repeat while their
+// values change, and the pressure stays at 1013.2 hPa.
+std::vector<std::pair<Timestamp, CurrentReading>> SlowReadings(int count) {
+  std::vector<std::pair<Timestamp, CurrentReading>> lines;
+  CurrentReading r;
+  r.slpress = 1013.2f;
+  r.humidity = 87;
+  for (int i = 0; i < count; ++i) {
+    r.outsideTemp = 5.0f + static_cast<float>(i % 300) * 0.013f;
+    r.speed = static_cast<float>(i % 7) * 0.31f;
+    r.Bearing = i / 100 * 10 % 360;
+    lines.push_back({{2023, 1, 1 + i / 1440, i / 60 % 24, i % 60}, r});
+  }
+  return lines;
+}
+
+// What a written log must not pass for, whether given whole or read back
+// from a file in chunks: one digit changed, a line dropped or repeated, the
+// file cut short.
+TEST_F(MonthVerificationTest, FindsEveryChangeAfterWritingInTextAndFile) {
+  constexpr int kLines = 1500;
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::string text = Written(check, LogKind::Monthly, SlowReadings(kLines));
+  ASSERT_GT(text.size(), 2 * 65536u);
+  const std::vector<std::string> lines = Lines(text);
+  const auto join = [](const std::vector<std::string>& parts) {
+    return std::accumulate(
+        parts.begin(), parts.end(), std::string(),
+        [](std::string all, const std::string& line) { return std::move(all) + line + "\r\n"; });
+  };
+  // The line in which the first chunk of the file ends.
+  std::int32_t boundary = 0;
+  std::size_t bytes = 0;
+  while (bytes <= 65536) bytes += lines[static_cast<std::size_t>(boundary++)].size() + 2;
+  std::vector<std::string> changedDigit = lines;
+  std::string& atBoundary = changedDigit[static_cast<std::size_t>(boundary - 1)];
+  atBoundary.replace(atBoundary.find("1013,20"), 7, "1013,30");
+  std::vector<std::string> dropped = lines;
+  dropped.erase(dropped.begin() + 699);
+  std::vector<std::string> repeated = lines;
+  repeated.insert(repeated.begin() + 700, lines[699]);
+  // Line 702 with its own time stamp but the texts of line 701.
+  std::vector<std::string> sameText = lines;
+  sameText[701] = lines[701].substr(0, 14) + lines[700].substr(14);
+  struct Case {
+    std::string name, text;
+    std::int32_t line;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {"one digit", join(changedDigit), boundary,
+       "field 11 (pressure) reads \"1013,30\" where 1013.20001 was converted"},
+      {"a line dropped", join(dropped), 700,
+       "its time stamp \"01.01.23;11:40\" is not the converted 01.01.23;11:39"},
+      {"a line repeated", join(repeated), 701,
+       "its time stamp \"01.01.23;11:39\" is not the converted 01.01.23;11:40"},
+      {"the last line repeated", text + lines.back() + "\r\n", kLines + 1,
+       "more lines than the 1500 written"},
+      {"a line with the texts of the one before", join(sameText), 702,
+       "field 6 (wind speed) reads \"0,0\" where 0.310000002 was converted"},
+      {"cut in a line", text.substr(0, text.size() - 40), kLines, "the line has no line end"},
+      {"cut between CR and LF", text.substr(0, text.size() - 1), kLines,
+       "the line has no line end"},
+      {"cut after a line", text.substr(0, text.size() - lines.back().size() - 2), kLines,
+       "missing: the file ends after 1499 lines, where 1500 were written"},
+      {"empty", "", 1, "missing: the file ends after 0 lines, where 1500 were written"},
+  };
+  EXPECT_FALSE(check.Check(text, nullptr));
+  files.AddFile("/out/Jan23log.txt", text);
+  EXPECT_FALSE(check.CheckFile(files, "/out/Jan23log.txt", nullptr));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto inText = check.Check(c.text, nullptr);
+    ASSERT_TRUE(inText);
+    EXPECT_EQ(inText->line, c.line);
+    EXPECT_EQ(inText->what, c.what);
+    files.AddFile("/out/Jan23log.txt", c.text);
+    const auto inFile = check.CheckFile(files, "/out/Jan23log.txt", nullptr);
+    ASSERT_TRUE(inFile);
+    EXPECT_EQ(inFile->line, c.line);
+    EXPECT_EQ(inFile->what, c.what);
+  }
+}
+
+TEST_F(MonthVerificationTest, ALineLongerThanAChunkIsReadWhole) {
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::string text = Written(check, LogKind::Monthly, SlowReadings(3));
+  const std::vector<std::string> lines = Lines(text);
+  files.AddFile("/out/Jan23log.txt",
+                lines[0] + "\r\n" + std::string(200000, 'x') + "\r\n" + lines[2] + "\r\n");
+  const auto difference = check.CheckFile(files, "/out/Jan23log.txt", nullptr);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->line, 2);
+  EXPECT_EQ(difference->what, "it has 1 fields where 27 were written");
+}
+
+// A log that cannot be read is reported as such, also when a difference
+// comes before the failing part; one that is not there reads as empty.
+TEST_F(MonthVerificationTest, AFileThatCannotBeReadGivesLineZero) {
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::string text = Written(check, LogKind::Monthly, SlowReadings(1000));
+  std::string changed = text;
+  changed.replace(changed.find("1013,20"), 7, "1013,30");
+  files.AddFile("/out/Jan23log.txt", changed);
+  files.readFailsAfter["/out/Jan23log.txt"] = 100000;
+  const auto failed = check.CheckFile(files, "/out/Jan23log.txt", nullptr);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->line, 0);
+  EXPECT_EQ(failed->what, "Read error: Input/output error");
+  const auto missing = check.CheckFile(files, "/out/Feb23log.txt", nullptr);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->line, 1);
+  EXPECT_EQ(missing->what, "missing: the file ends after 0 lines, where 1000 were written");
+}
+
+// Converted lines recorded out of order come back in the order of a merge:
+// each is compared with its own values, however far back it was recorded.
+TEST_F(MonthVerificationTest, LinesRecordedOutOfOrderAreFoundByTheirIndex) {
+  std::vector<std::pair<Timestamp, CurrentReading>> readings = SlowReadings(1000);
+  std::reverse(readings.begin(), readings.end());
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::vector<std::string> lines = Lines(Written(check, LogKind::Monthly, readings));
+  MonthMerge merge("/out/Jan23log.txt", 27, LogSeparators::Of(settings, locale), 2023, 1);
+  ASSERT_FALSE(merge.ReadExisting(files));
+  for (std::size_t i = 0; i < lines.size(); ++i) merge.AddConverted(readings[i].first, lines[i]);
+  merge.Merge();
+  const std::string merged = MergedText(merge);
+  ASSERT_EQ(Lines(merged).front(), lines.back());
+  EXPECT_FALSE(check.Check(merged, &merge));
+  std::string changed = merged;
+  const std::size_t line300 = [&] {
+    std::size_t at = 0;
+    for (int i = 1; i < 300; ++i) at = changed.find("\r\n", at) + 2;
+    return at;
+  }();
+  changed.replace(changed.find("1013,20", line300), 7, "1013,30");
+  const auto difference = check.Check(changed, &merge);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->line, 300);
+  EXPECT_EQ(difference->what,
+            "field 11 (pressure) reads \"1013,30\" where 1013.20001 was converted");
 }
 
 TEST_F(MonthVerificationTest, AnExistingLineKeptByAMergeMustStandUnchanged) {
@@ -167,10 +312,10 @@ TEST_F(MonthVerificationTest, AnExistingLineKeptByAMergeMustStandUnchanged) {
     merge.AddConverted(HardReadings(RainfallUnit::Millimetres)[i].first, Lines(converted)[i]);
   }
   merge.Merge();
-  EXPECT_FALSE(check.Check(MergedText(merge), merge.order(), &merge));
+  EXPECT_FALSE(check.Check(MergedText(merge), &merge));
   std::string altered = MergedText(merge);
   altered.replace(altered.find(";1,0\r\n"), 4, ";1,1");
-  const auto difference = check.Check(altered, merge.order(), &merge);
+  const auto difference = check.Check(altered, &merge);
   ASSERT_TRUE(difference);
   EXPECT_EQ(difference->line, 2);
   EXPECT_EQ(difference->what, "the existing line kept there is not as it was");
@@ -187,8 +332,8 @@ TEST_F(MonthVerificationTest, AKeptByteOrderMarkMustStandAtTheStart) {
   ASSERT_TRUE(merge.byteOrderMark());
   MonthVerification check = NewCheck(LogKind::Monthly);
   merge.Merge();
-  EXPECT_FALSE(check.Check("\xEF\xBB\xBF" + MergedText(merge), merge.order(), &merge));
-  const auto difference = check.Check(MergedText(merge), merge.order(), &merge);
+  EXPECT_FALSE(check.Check("\xEF\xBB\xBF" + MergedText(merge), &merge));
+  const auto difference = check.Check(MergedText(merge), &merge);
   ASSERT_TRUE(difference);
   EXPECT_EQ(difference->line, 1);
   EXPECT_EQ(difference->what, "the byte order mark of the existing log is missing");
