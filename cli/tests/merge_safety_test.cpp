@@ -164,9 +164,12 @@ TEST_F(MergeSafety, ALogInOtherUnitsIsLeftAsItWasAndTheMatchingOptionsAreNamed) 
     EXPECT_EQ(folder.Read("out/Feb23log.txt"), brevlo) << c.problem;
     EXPECT_TRUE(Untouched(MetadataOf(Log()), before)) << c.problem;
     EXPECT_EQ(folder.Files("out"), (std::vector<std::string>{"Feb23log.txt", "errorlog.txt"}));
-    EXPECT_NE(r.out.find("22023lg.txt: 0 lines converted, 1 problem\n  left as it was: its "
-                         "monthly log holds other units (see the error log)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "22023lg.txt: 0 lines converted, 1 problem\n"
+            "  companions: none; no indoor, vantage or extra-sensors log\n  left as it was: its "
+            "monthly log holds other units (see the error log)\n"),
+        std::string::npos)
         << r.out;
   }
 
@@ -242,7 +245,8 @@ TEST_F(MergeSafety, AByteOrderMarkAndEmptyLinesStayAndASecondMergeTouchesNothing
   const std::vector<std::string> converted = Converted({});
   for (std::size_t i = 0; i < 71; ++i) expected += converted[i] + "\r\n";
   EXPECT_EQ(folder.Read("out/Feb23log.txt"), expected + existing.substr(3));
-  EXPECT_NE(r.out.find(", verified\n  merged: 5 existing lines kept, 2 "
+  EXPECT_NE(r.out.find(", verified\n  companions: none; no indoor, vantage or extra-sensors log\n  "
+                       "merged: 5 existing lines kept, 2 "
                        "converted lines already "
                        "there\n"),
             std::string::npos)
@@ -327,7 +331,9 @@ TEST_F(MergeSafety, AMonthThatCannotBeWrittenIsSummarisedAsNotWritten) {
                                                  "is left as it was: " +
                                                  cause});
   EXPECT_EQ(folder.Read("out/Feb23log.txt"), brevlo);
-  EXPECT_NE(r.out.find("22023lg.txt: 0 lines converted, 1 problem\n  Feb23log.txt not written, "
+  EXPECT_NE(r.out.find("22023lg.txt: 0 lines converted, 1 problem\n"
+                       "  companions: none; no indoor, vantage or extra-sensors log\n  "
+                       "Feb23log.txt not written, "
                        "left as it was: " +
                        cause + "\n"),
             std::string::npos)
@@ -335,7 +341,8 @@ TEST_F(MergeSafety, AMonthThatCannotBeWrittenIsSummarisedAsNotWritten) {
   EXPECT_EQ(r.out.find("merged:"), std::string::npos) << r.out;
   // Lines read 73, converted 0, skipped 0, problems 1, no time stamps; the
   // merge columns and the verification empty.
-  EXPECT_EQ(Lines(folder.Read("report.csv")).at(1), "22023lg.txt,2023-02,73,0,0,1,,,0,,,0,0,,,");
+  EXPECT_EQ(Lines(folder.Read("report.csv")).at(1),
+            "22023lg.txt,2023-02,73,0,0,1,,,0,,,0,0,,,,,,,0");
 }
 
 #ifdef __linux__

@@ -83,7 +83,8 @@ TEST(MonthOrder, ARunThatEndsEarlySaysWhichMonthsAreLeftAsTheyWere) {
   files.unopenable = {"/out/errorlog.txt"};
   const CliResult r = RunCliWith({"--all", "--output", "/out", "/wd"}, files);
   EXPECT_EQ(r.status, kExitFailed);
-  EXPECT_NE(r.out.find("12013lg.txt: 1 line converted, 2013-01-01 00:00 to 2013-01-01 00:00\nThe "
+  EXPECT_NE(r.out.find("12013lg.txt: 1 line converted, 2013-01-01 00:00 to 2013-01-01 00:00\n"
+                       "  companions: none; no indoor, vantage or extra-sensors log\nThe "
                        "run ended early; these months are "
                        "left as they were: 42013lg.txt 52013lg.txt 122013lg.txt 12014lg.txt\n"),
             std::string::npos)
