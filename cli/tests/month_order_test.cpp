@@ -32,6 +32,9 @@ std::string MainLog(int month, bool bad = true) {
 }
 
 TEST(MonthOrder, AllGoesByYearAndMonthWhateverTheListing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "in-memory paths are POSIX paths";
+#endif
   platform::MemoryFileSystem files;
   // Listed by name: 112013, 122013, 12013, 12014, 42013, 52013.
   for (const char* name :
@@ -72,6 +75,9 @@ TEST(MonthOrder, AllGoesByYearAndMonthWhateverTheListing) {
 // A run that a failure ends says which months it left as they were: the one
 // in hand and those after it, in the run's order.
 TEST(MonthOrder, ARunThatEndsEarlySaysWhichMonthsAreLeftAsTheyWere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "in-memory paths are POSIX paths";
+#endif
   platform::MemoryFileSystem files;
   for (const auto& [name, month] : {std::pair{"52013lg.txt", 5}, std::pair{"12014lg.txt", 1},
                                     std::pair{"122013lg.txt", 12}, std::pair{"12013lg.txt", 1}}) {

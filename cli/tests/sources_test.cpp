@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "conversion/tests/test_support.h"
+#include "platform/files.h"
 #include "run_cli.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST_F(Sources, TheExtraSensorsFillChannelsOneToSevenMatchedByTimeStamp) {
             "  1 time stamp going backwards, at line 7\n"
             "  1 line of another month, at line 7 (01/02/23 00:00)\n"
             "Output folder: " +
-                folder / "out/" + "\n");
+                folder / "out" + platform::kPathSeparator + "\n");
   const std::vector<std::string> report = Lines(folder.Read("report.csv"));
   ASSERT_EQ(report.size(), 2u);
   EXPECT_TRUE(

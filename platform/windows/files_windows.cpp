@@ -180,7 +180,12 @@ class WindowsFileSystem final : public FileSystem {
     // the old one's attributes and security. Both fail while another
     // program has the old file open without letting others delete it, which
     // includes every writer.
-    const bool exists = GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesW(wideTo.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // A folder in the target's place is never replaced.
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      throw FileError(CannotReplaceMessage(to, "It is a folder."));
+    }
     const BOOL replaced =
         exists ? ::ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, 0, nullptr, nullptr)
                : MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH);
