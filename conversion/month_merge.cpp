@@ -53,6 +53,7 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
         return Unreadable{number, std::move(read.reason)};
       }
       minute = *read.minute;
+      ++existingKept_;
     }
     existing_.push_back({minute, std::string(line)});
   }

@@ -68,9 +68,10 @@ class MonthMerge {
   // After Merge: each minute that both an existing and a converted line
   // hold, with the two lines.
   std::vector<SharedMinute> SharedMinutes() const;
-  // After Merge: the existing lines kept, and the converted lines left out
-  // because the log already had a line for their minute.
-  std::int32_t existingKept() const { return static_cast<std::int32_t>(existing_.size()); }
+  // After Merge: the existing lines kept, empty ones not counted, and the
+  // converted lines left out because the log already had a line for their
+  // minute.
+  std::int32_t existingKept() const { return existingKept_; }
   std::int32_t alreadyPresent() const { return alreadyPresent_; }
 
  private:
@@ -89,5 +90,6 @@ class MonthMerge {
   std::vector<LineOrigin> order_;
   // After Merge: the converted lines left out, by index.
   std::vector<std::size_t> leftOut_;
+  std::int32_t existingKept_ = 0;
   std::int32_t alreadyPresent_ = 0;
 };

@@ -24,7 +24,7 @@
 // (the extra-sensors log numbers its own lines), a main-log failure last.
 //
 // With the fourth part, instead: every readable line of the existing log
-// survives a merge and every converted line is there once, in time-stamp
+// (and its byte order mark) survives a merge and every converted line is there once, in time-stamp
 // order; a month left as it was has its log unchanged; with bad lines
 // skipped, every line converted is written.
 #include <algorithm>
@@ -135,18 +135,24 @@ void CheckExtended(platform::MemoryFileSystem& files, Converter& converter,
     FUZZ_CHECK(written == existing, "a month left as it was changed");
     return;
   }
-  // The existing lines as the merge reads them: any line end, empty lines
-  // left out; all readable, or the month would have been left.
+  // The existing lines as the merge reads them: past a byte order mark,
+  // which the merged log starts with too, any line end; empty lines stay
+  // where they stand and are not counted.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool mark = existing.starts_with(kByteOrderMark);
+  FUZZ_CHECK(written.starts_with(kByteOrderMark) == mark, "the byte order mark");
   std::vector<std::string> before;
-  for (std::string& line : SourceLines(existing)) {
+  for (std::string& line : SourceLines(std::string_view(existing).substr(mark ? 3 : 0))) {
     if (!line.empty()) before.push_back(std::move(line));
   }
+  // All readable, or the month would have been left.
   const LogSeparators separators = LogSeparators::Of(converter.settings, converter.userLocale);
   const std::vector<std::optional<std::int32_t>> beforeMinutes = Minutes(before, separators, month);
   for (const auto& minute : beforeMinutes) {
     FUZZ_CHECK(minute.has_value(), "an unreadable existing line was merged");
   }
-  const std::vector<std::string> after = OutputLines(written);
+  std::vector<std::string> after = OutputLines(written.substr(mark ? 3 : 0));
+  std::erase(after, std::string());
   FUZZ_CHECK(summary.existingLinesKept == static_cast<std::int32_t>(before.size()), "kept");
   FUZZ_CHECK(after.size() == before.size() + static_cast<std::size_t>(summary.linesConverted -
                                                                       summary.linesAlreadyPresent),

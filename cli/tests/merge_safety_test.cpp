@@ -246,7 +246,7 @@ TEST_F(MergeSafety, AByteOrderMarkAndEmptyLinesStayAndASecondMergeTouchesNothing
   for (std::size_t i = 0; i < 71; ++i) expected += converted[i] + "\r\n";
   EXPECT_EQ(folder.Read("out/Feb23log.txt"), expected + existing.substr(3));
   EXPECT_NE(r.out.find(", verified\n  companions: none; no indoor, vantage or extra-sensors log\n  "
-                       "merged: 5 existing lines kept, 2 "
+                       "merged: 4 existing lines kept, 2 "
                        "converted lines already "
                        "there\n"),
             std::string::npos)

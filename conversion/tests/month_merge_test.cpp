@@ -157,7 +157,7 @@ TEST_F(MonthMergeTest, TakesAnyLineEndAndKeepsEmptyLinesWhereTheyStand) {
   EXPECT_EQ(MergedText(merge), "\r\n" + LogLine("15/01/23,11:00") + "\r\n\r\nconverted 11:30\r\n" +
                                    LogLine("15/01/23,12:00") + "\r\n" + LogLine("15/01/23,13:00") +
                                    "\r\n");
-  EXPECT_EQ(merge.existingKept(), 5);
+  EXPECT_EQ(merge.existingKept(), 3);
   EXPECT_EQ(merge.alreadyPresent(), 1);
   EXPECT_FALSE(merge.byteOrderMark());
   EXPECT_EQ(merge.ExistingLines(),
