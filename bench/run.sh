@@ -19,6 +19,10 @@
 #      and CPU time), with --jobs 1 and with the default jobs; then the peak
 #      memory of every mode with --jobs 1, 2 and 8 on one month and on the
 #      year.
+#   5. the year with each month's extra-sensors log against the same year
+#      without it (the other logs are the same bytes), with --jobs 1 and
+#      with the default jobs, run alternately, as ratios of the medians and
+#      medians of the pairs' ratios (wall clock and CPU time).
 # It also prints peak memory for one month and for the year.
 #
 # Environment:
@@ -38,7 +42,10 @@
 #   WINDOWS_CLI  the Windows command line (default
 #              build/mingw/cli/wd2brevlo-cli.exe); WINE_PAIRS runs (default 3;
 #              0 leaves it out)
+#   EXTRA_PAIRS  pairs of the year with an extra-sensors log against the
+#              same year without it (default PAIRS; 0 leaves it out)
 #   CALLGRIND  1: also count instructions of one month under callgrind
+#              (with EXTRA_PAIRS, also the month with its extra-sensors log)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -70,6 +77,15 @@ if [ ! -f "$year/122023lg.txt" ]; then
 fi
 if [ ! -f "$month/72023lg.txt" ]; then
   "$generate" --out "$month" --units "$UNITS" --year 2023 --month 7
+fi
+EXTRA_PAIRS="${EXTRA_PAIRS:-$PAIRS}"
+year_extra="$DATA_DIR/year-$UNITS-extra"
+month_extra="$DATA_DIR/month-$UNITS-extra"
+if [ "$EXTRA_PAIRS" -gt 0 ] && [ ! -f "$year_extra/122023vantageextrasensorslog.csv" ]; then
+  "$generate" --out "$year_extra" --units "$UNITS" --year 2023 --extra-sensors yes
+fi
+if [ "$EXTRA_PAIRS" -gt 0 ] && [ ! -f "$month_extra/72023vantageextrasensorslog.csv" ]; then
+  "$generate" --out "$month_extra" --units "$UNITS" --year 2023 --month 7 --extra-sensors yes
 fi
 
 out="$DATA_DIR/out"
@@ -183,6 +199,37 @@ if [ "${PER_LINE_PAIRS:-3}" -gt 0 ]; then
   echo "2. The per-line path: --close-each-line against the per-line floor"
   compare "--close-each-line --jobs 1" "" "${PER_LINE_PAIRS:-3}"
   summary+=("year, --close-each-line:   $cli_median s, $ratio x the per-line floor ($floor_median s)")
+fi
+
+if [ "$EXTRA_PAIRS" -gt 0 ]; then
+  echo
+  echo "5. The year with an extra-sensors log against the same year without it"
+  convert "$year_extra" > /dev/null  # warms the page cache
+  if [ -s "$out/cli/errorlog.txt" ]; then
+    echo "run.sh: the conversion with extra sensors logged problems:" >&2
+    head "$out/cli/errorlog.txt" >&2
+    exit 1
+  fi
+  for jobs in 1 default; do
+    jobs_option=()
+    [ "$jobs" = default ] || jobs_option=(--jobs "$jobs")
+    walls=() cpus=() with_walls=() without_walls=()
+    for i in $(seq 1 "$EXTRA_PAIRS"); do
+      read -r w wcpu _ < <(convert "$year" "${jobs_option[@]}")
+      read -r x xcpu _ < <(convert "$year_extra" "${jobs_option[@]}")
+      walls+=("$(awk -v x="$x" -v w="$w" 'BEGIN {printf "%.3f", x / w}')")
+      cpus+=("$(awk -v x="$xcpu" -v w="$wcpu" 'BEGIN {printf "%.3f", x / w}')")
+      with_walls+=("$x"); without_walls+=("$w")
+      printf '  jobs %-8s pair %s: without %s s (CPU %s s), with %s s (CPU %s s)\n' \
+        "$jobs" "$i" "$w" "$wcpu" "$x" "$xcpu"
+    done
+    with_median=$(printf '%s\n' "${with_walls[@]}" | median)
+    without_median=$(printf '%s\n' "${without_walls[@]}" | median)
+    summary+=("$(printf 'extra sensors, jobs %-8s %6s s against %6s s without: %5s x (medians), %5s x wall, %5s x CPU (medians of the pairs)' \
+      "$jobs" "$with_median" "$without_median" \
+      "$(awk -v x="$with_median" -v w="$without_median" 'BEGIN {printf "%.3f", x / w}')" \
+      "$(printf '%s\n' "${walls[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)")")
+  done
 fi
 
 read -r _ _ month_rss < <(convert "$month")
@@ -339,5 +386,11 @@ if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then
   fi=$(count "$floor" --out "$out/floor" --log-line-bytes "$log_mean" \
          --extra-line-bytes "$extra_mean" "$month")
   echo "Instructions for one month (callgrind, user space only): converter $ci, floor $fi"
+  if [ "$EXTRA_PAIRS" -gt 0 ]; then
+    rm -rf "$out/cli" && mkdir -p "$out/cli"
+    xi=$(count "$cli" --all --quiet $source_option --output "$out/cli" "$month_extra")
+    echo "Instructions for the month with its extra-sensors log: $xi," \
+      "$(awk -v x="$xi" -v c="$ci" 'BEGIN {printf "%.3f", x / c}') x without"
+  fi
 fi
 rm -rf "$out"
