@@ -1,5 +1,7 @@
 #include "conversion/extra_sensors_log.h"
 
+#include <algorithm>
+#include <bit>
 #include <tuple>
 
 #include "conversion/companion_lines.h"
@@ -23,29 +25,134 @@ bool Earlier(const Timestamp& a, const Timestamp& b) {
 
 }  // namespace
 
-ExtraSensorsLine ReadExtraSensorsLine(const FieldList& fields, std::string_view decimalSep,
-                                      const UserLocaleFormat& locale) {
+namespace {
+
+// The fields read from a line: the time stamp, the temperatures and the
+// humidities.
+constexpr std::size_t kFieldsRead = kFirstHumField + kExtraSensorChannels;
+
+void CheckTimestamp(const Timestamp& t, const UserLocaleFormat& locale) {
+  if (!IsValidTimestamp(t)) throw ConversionError(InvalidDateMessage(t, locale));
+}
+
+// The dew point's formula takes a humidity of one byte.
+void CheckHumidity(std::int32_t hum, std::size_t channel) {
+  if (hum < 0 || hum > 255) {
+    throw ConversionError("Humidity " + std::to_string(hum) + " of sensor " +
+                          std::to_string(channel + 1) + " is not between 0 and 255");
+  }
+}
+
+// Characters 1 to 32, which FieldList takes as separators and the
+// comma-separated form drops around a field.
+bool IsBlank(char c) { return static_cast<unsigned char>(c - 1) < 32; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the usual line in one pass, without splitting it: fields between
+// commas, blanks (characters 1 to 32) only around a field; the time stamp
+// and the humidities one to nine plain digits, the temperatures an optional
+// "-" and one to fifteen digits with at most one "." among them. Fields
+// after the humidities are not looked at. For such a line the general path
+// (CsvLineToText, the decimal points replaced by decimalSep, FieldList and
+// the field readers) reads the same numbers: its fields are these texts,
+// ReadInteger reads plain digits as they stand and ReadSingle a plain
+// decimal as PlainDecimalValue, whether its point is "." or a "," that
+// replaced it. The checks of the time stamp and the humidities follow, in
+// the general path's order. Returns false for any other line, and for a
+// decimalSep other than "." or ",", leaving them to the general path.
+bool ReadUsualLine(const std::string& text, std::string_view decimalSep,
+                   const UserLocaleFormat& locale, ExtraSensorsLine& line) {
+  if (decimalSep != "." && decimalSep != ",") return false;
+  // The string's terminating NUL stops every scan below: it is neither a
+  // blank, a digit, a point nor a comma. A NUL inside the line stops them
+  // too, and is then not the line's end.
+  const char* p = text.c_str();
+  const char* const end = p + text.size();
+  bool usual = true;
+  std::size_t field = 0;
+  // Past the blanks after a field, its comma, or the line's end after the
+  // last field read.
+  const auto endField = [&] {
+    while (IsBlank(*p)) ++p;
+    ++field;
+    if (*p == ',') {
+      ++p;
+    } else if (p != end || field < kFieldsRead) {
+      usual = false;
+    }
+  };
+  const auto whole = [&]() -> std::int32_t {
+    while (IsBlank(*p)) ++p;
+    const char* const start = p;
+    // Unsigned, so that too many digits wrap around (and are refused).
+    std::uint32_t value = 0;
+    for (; IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+    const auto count = p - start;
+    usual = usual && count > 0 && count <= 9;
+    endField();
+    return static_cast<std::int32_t>(value);
+  };
+  const auto decimal = [&]() -> float {
+    while (IsBlank(*p)) ++p;
+    const bool negative = *p == '-';
+    p += negative;
+    const char* const start = p;
+    std::uint64_t digits = 0;
+    for (; IsDigit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    auto count = p - start;
+    std::size_t decimals = 0;
+    if (*p == '.') {
+      const char* const fraction = ++p;
+      for (; IsDigit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      decimals = static_cast<std::size_t>(p - fraction);
+      count += p - fraction;
+    }
+    usual = usual && count > 0 && count <= 15;
+    endField();
+    return usual ? static_cast<float>(PlainDecimalValue(digits, decimals, negative)) : 0.0f;
+  };
+  Timestamp& t = line.timestamp;
+  t.day = whole();
+  t.month = whole();
+  t.year = whole();
+  t.hour = whole();
+  t.minute = whole();
+  for (float& temp : line.temp) temp = decimal();
+  for (std::int32_t& hum : line.hum) hum = whole();
+  if (!usual) return false;
+  CheckTimestamp(t, locale);
+  for (std::size_t i = 0; i < kExtraSensorChannels; ++i) CheckHumidity(line.hum[i], i);
+  return true;
+}
+
+// Reads a line from its fields, field(i) giving the text of field i (or
+// throwing for a field the line lacks).
+template <typename Field>
+ExtraSensorsLine ReadFields(Field&& field, std::string_view decimalSep,
+                            const UserLocaleFormat& locale) {
   ExtraSensorsLine line;
   Timestamp& t = line.timestamp;
-  t.day = ReadIntegerField(fields, 0);
-  t.month = ReadIntegerField(fields, 1);
-  t.year = ReadIntegerField(fields, 2);
-  t.hour = ReadIntegerField(fields, 3);
-  t.minute = ReadIntegerField(fields, 4);
-  if (!IsValidTimestamp(t)) throw ConversionError(InvalidDateMessage(t, locale));
+  t.day = ReadInteger(field(0));
+  t.month = ReadInteger(field(1));
+  t.year = ReadInteger(field(2));
+  t.hour = ReadInteger(field(3));
+  t.minute = ReadInteger(field(4));
+  CheckTimestamp(t, locale);
   for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
-    line.temp[i] = ReadSingleField(fields, kFirstTempField + i, decimalSep);
+    line.temp[i] = ReadSingle(field(kFirstTempField + i), decimalSep);
   }
   for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
-    const std::int32_t hum = ReadIntegerField(fields, kFirstHumField + i);
-    // The dew point's formula takes a humidity of one byte.
-    if (hum < 0 || hum > 255) {
-      throw ConversionError("Humidity " + std::to_string(hum) + " of sensor " +
-                            std::to_string(i + 1) + " is not between 0 and 255");
-    }
-    line.hum[i] = hum;
+    line.hum[i] = ReadInteger(field(kFirstHumField + i));
+    CheckHumidity(line.hum[i], i);
   }
   return line;
+}
+
+}  // namespace
+
+ExtraSensorsLine ReadExtraSensorsLine(const FieldList& fields, std::string_view decimalSep,
+                                      const UserLocaleFormat& locale) {
+  return ReadFields([&](std::size_t i) { return fields.view(i); }, decimalSep, locale);
 }
 
 void ResetExtraSensors(CurrentReading& reading) {
@@ -68,27 +175,35 @@ ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
   const bool sourceF = settings_.WDunits == SourceUnitSystem::US;
   const bool outputF = settings_.TempUnit == TemperatureUnit::Fahrenheit;
   ExtraSensorValues values;
-  // Computed whole before previous_ learns anything, so that a failure
-  // leaves it as it was.
-  std::array<std::optional<Previous>, kExtraSensorChannels> now = previous_;
+  // Both caches hold results of functions of their keys alone, so an entry
+  // stays right whatever fails after it is stored.
   for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
     const float temp = line.temp[i];
     const std::int32_t hum = line.hum[i];
     if (temp == static_cast<float>(kNoSensor)) continue;  // all three stay 0
-    values.temp[i] = NarrowToFloat(CompanionTemperature(temp, settings_));
+    const std::uint32_t tempBits = std::bit_cast<std::uint32_t>(temp);
+    ConvertedTemp& converted = temps_[i];
+    if (converted.valid && converted.bits == tempBits) {
+      values.temp[i] = converted.converted;
+    } else {
+      values.temp[i] = NarrowToFloat(CompanionTemperature(temp, settings_));
+      converted = ConvertedTemp{tempBits, values.temp[i], true};
+    }
     if (hum == 0 || hum == kNoSensor) continue;  // humidity and dew point stay 0
     values.hum[i] = hum;
-    if (now[i] && now[i]->temp == temp && now[i]->hum == hum) {
-      values.dewpoint[i] = now[i]->dewpoint;
+    const auto humBits = static_cast<std::uint32_t>(hum);
+    Dewpoint& cached =
+        dewpoints_[i][(tempBits * 0x9E3779B1u ^ humBits * 0x85EBCA6Bu) >> (32 - kDewpointBits)];
+    if (cached.valid && cached.tempBits == tempBits && cached.hum == hum) {
+      values.dewpoint[i] = cached.dewpoint;
       continue;
     }
     const float tempC = sourceF ? FtoC(temp) : temp;
     const double dewpointC =
         TWxUtils::DewPoint(tempC, static_cast<std::uint8_t>(hum), TVapAlgorithm::vaDavisVp);
     values.dewpoint[i] = NarrowToFloat(outputF ? TWxUtils::CToF(dewpointC) : dewpointC);
-    now[i] = Previous{temp, hum, values.dewpoint[i]};
+    cached = Dewpoint{tempBits, hum, values.dewpoint[i], true};
   }
-  previous_ = now;
   return values;
 }
 
@@ -118,11 +233,14 @@ void ExtraSensorsLog::Advance() {
         ended_ = true;  // nothing after a failed read can be trusted
         throw;
       }
-      CsvLineToText(line_, csvBuffer_);
-      ReplaceDecimalPointsInPlace(line_, settings_.DecimalSepStr());
-      fields_.SplitTaking(line_);
-      if (fields_.size() == 0) continue;  // a blank line holds nothing to read
-      const ExtraSensorsLine line = ReadExtraSensorsLine(fields_, settings_.DecimalSep, locale_);
+      ExtraSensorsLine line;
+      if (!ReadUsualLine(line_, settings_.DecimalSep, locale_, line)) {
+        CsvLineToText(line_, csvBuffer_);
+        ReplaceDecimalPointsInPlace(line_, settings_.DecimalSepStr());
+        fields_.SplitTaking(line_);
+        if (fields_.size() == 0) continue;  // a blank line holds nothing to read
+        line = ReadExtraSensorsLine(fields_, settings_.DecimalSep, locale_);
+      }
       next_ = Next{line.timestamp, conversion_.Convert(line)};
       return;
     } catch (const std::exception& error) {

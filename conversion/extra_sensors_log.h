@@ -66,9 +66,10 @@ void StoreExtraSensors(const ExtraSensorValues& values, CurrentReading& reading)
 // Converts a line's channels for the settings' source unit system and
 // output temperature unit. A temperature is converted as the companions'
 // temperatures are; the dew point is TWxUtils::DewPoint with vaDavisVp of
-// the temperature in °C, written in the output unit. Keeps the inputs and
-// results of the line before, so that a channel that did not change is not
-// computed again. Throws the formula library's arithmetic errors (a
+// the temperature in °C, written in the output unit. Keeps dew points
+// computed before by their inputs, so that a channel's temperature and
+// humidity seen before are not computed again, and a temperature that did
+// not change is not converted again. Throws the formula library's arithmetic errors (a
 // temperature at the pole of the vapour-pressure formula, a result beyond
 // the float range).
 class ExtraSensorConversion {
@@ -78,12 +79,25 @@ class ExtraSensorConversion {
 
  private:
   const ConversionSettings& settings_;
-  struct Previous {
-    float temp;
-    std::int32_t hum;
-    float dewpoint;
+  // A channel's last temperature as read (its bits) and converted.
+  struct ConvertedTemp {
+    std::uint32_t bits = 0;
+    float converted = 0;
+    bool valid = false;
   };
-  std::array<std::optional<Previous>, kExtraSensorChannels> previous_;
+  std::array<ConvertedTemp, kExtraSensorChannels> temps_{};
+  // Per channel, dew points computed earlier by the bits of their
+  // temperature and their humidity, direct mapped: a sensor's readings
+  // come back again and again.
+  struct Dewpoint {
+    std::uint32_t tempBits = 0;
+    std::int32_t hum = 0;
+    float dewpoint = 0;
+    bool valid = false;
+  };
+  static constexpr unsigned kDewpointBits = 8;
+  std::array<std::array<Dewpoint, std::size_t{1} << kDewpointBits>, kExtraSensorChannels>
+      dewpoints_{};
 };
 
 // The walk through a month's extra-sensors log beside the main log's lines,

@@ -83,10 +83,6 @@ std::int32_t ReadIntegerGeneral(std::string_view text) {
 
 namespace {
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // The common source number, an optional sign, at most 15 digits and at most
 // one decimal separator among them, read exactly: the digits make an integer
 // w < 10^15 < 2^53 and the k decimals a power of ten 10^k, k <= 15, both
@@ -117,9 +113,7 @@ bool ReadPlainDecimal(std::string_view text, std::string_view decimalSep, double
     if (p != end) return false;
   }
   if (integerDigits + decimals == 0 || integerDigits + decimals > 15) return false;
-  const double magnitude =
-      decimals > 0 ? static_cast<double>(w) / kExactPowersOfTen[decimals] : static_cast<double>(w);
-  value = negative ? -magnitude : magnitude;
+  value = PlainDecimalValue(w, static_cast<std::size_t>(decimals), negative);
   return true;
 }
 

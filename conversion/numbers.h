@@ -24,6 +24,20 @@ std::int32_t ReadIntegerGeneral(std::string_view text);
 // reads as zero.
 double ReadNumber(std::string_view text, std::string_view decimalSep);
 
+// The value ReadNumber gives for a plain decimal: an optional "-", and at
+// most 15 digits (at least one) with at most one decimal separator among
+// them, that make the integer digits and of which the last decimals follow
+// the separator. Exact: digits and 10^decimals are both exact doubles, so
+// the one rounding of the division gives the double nearest to the decimal
+// number, as from_chars does.
+inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+inline double PlainDecimalValue(std::uint64_t digits, std::size_t decimals, bool negative) {
+  const double magnitude = decimals > 0 ? static_cast<double>(digits) / kExactPowersOfTen[decimals]
+                                        : static_cast<double>(digits);
+  return negative ? -magnitude : magnitude;
+}
+
 // ReadNumber narrowed to the nearest 32-bit float; a value beyond the float
 // range fails with the same message.
 float ReadSingle(std::string_view text, std::string_view decimalSep);

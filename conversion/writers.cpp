@@ -38,34 +38,72 @@ std::string GetExtraLogFileName(const Timestamp& thedate, const ConversionSettin
 
 // The extra log's fields after the time stamp, and the values they were
 // formed from, compared by their bits: every value of the line but the time
-// stamp.
+// stamp. A line whose values are all those of the line before is a copy of
+// its text after the time stamp; otherwise each run of fields whose values
+// are those of the line before is a copy of their text there.
 struct ExtraLineMemo {
-  struct Values {
-    OneBasedArray<float, 4> soilTemp, soilMoisture;
-    OneBasedArray<float, 10> extraTemp;
-    OneBasedArray<std::int32_t, 10> extraHum;
-    OneBasedArray<float, 10> ExtraDP;
-    OneBasedArray<float, 2> leafTemp, leafWetness;
+  static constexpr std::size_t kFields = 42;
+  // The bits of each field's value, in the order of the line: channels 1 to
+  // 10 of temperature, humidity and dew point, four soil temperatures and
+  // moistures, two leaf temperatures and wetnesses.
+  using Bits = std::array<std::uint32_t, kFields>;
+  static Bits InLineOrder(const CurrentReading& r) {
+    Bits bits;
+    std::uint32_t* k = bits.data();
+    const auto add = [&](const auto& values) {
+      const auto raw = std::bit_cast<std::array<std::uint32_t, values.size()>>(values);
+      k = std::copy(raw.begin(), raw.end(), k);
+    };
+    add(r.extraTemp);
+    add(r.extraHum);
+    add(r.ExtraDP);
+    add(r.soilTemp);
+    add(r.soilMoisture);
+    add(r.leafTemp);
+    add(r.leafWetness);
+    return bits;
+  }
+  // Whether field k is a humidity (a whole number), and whether it is a
+  // moisture or wetness (rounded to a whole number); the others are
+  // temperatures.
+  static bool IsHumidity(std::size_t k) { return k >= 10 && k < 20; }
+  static bool IsRounded(std::size_t k) { return (k >= 34 && k < 38) || k >= 40; }
+
+  // Texts of temperatures and humidities formed earlier, by the bits of
+  // their value: a channel's values come back again and again. Direct
+  // mapped; an entry of length 0 is empty (no such text is empty).
+  struct CachedText {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;
+    std::array<char, 16> text{};
   };
-  static_assert(sizeof(Values) == 42 * 4, "compared byte for byte: no padding");
-  static Values Of(const CurrentReading& r) {
-    return {r.soilTemp, r.soilMoisture, r.extraTemp,  r.extraHum,
-            r.ExtraDP,  r.leafTemp,     r.leafWetness};
+  static constexpr std::size_t kCached = 256;
+  std::array<CachedText, kCached> temps{}, hums{};
+  // Writes the text of value (its bits) by form at p, or copies it from
+  // cache; returns the end.
+  template <typename Form>
+  static char* Cached(std::array<CachedText, kCached>& cache, std::uint32_t bits, char* p,
+                      Form&& form) {
+    CachedText& entry = cache[(bits * 0x9E3779B1u) >> 24];
+    if (entry.length != 0 && entry.bits == bits) {
+      std::memcpy(p, entry.text.data(), entry.text.size());
+      return p + entry.length;
+    }
+    char* const end = form(p);
+    const auto length = static_cast<std::size_t>(end - p);
+    if (length <= entry.text.size()) {
+      entry.bits = bits;
+      entry.length = static_cast<std::uint8_t>(length);
+      std::memcpy(entry.text.data(), p, length);
+    }
+    return end;
   }
 
   bool valid = false;
-  Values values;
-  std::string rest;
-
-  bool Holds(const CurrentReading& r) const {
-    const Values now = Of(r);
-    return valid && std::memcmp(&values, &now, sizeof now) == 0;
-  }
-  void Keep(const CurrentReading& r, std::string_view text) {
-    values = Of(r);
-    rest.assign(text);
-    valid = true;
-  }
+  Bits bits{};
+  std::string text;  // after the time stamp
+  // Where each field's text begins in text, and where the last one ends.
+  std::array<std::size_t, kFields + 1> offset{};
 };
 
 struct WriterMemo::State {
@@ -136,6 +174,77 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
   });
 }
 
+namespace {
+
+// The fields of an extra-log line after its time stamp, each formed only
+// when its value is not the one of the line before (memo); the runs of
+// fields between are copies of the line before's text. A field that fails
+// leaves memo empty.
+void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLineMemo& memo) {
+  constexpr std::size_t kFields = ExtraLineMemo::kFields;
+  // The fields whose value changed, found two at a time: most pairs are
+  // the same.
+  std::uint64_t changed = 0;
+  for (std::size_t k = 0; k < kFields; k += 2) {
+    std::uint64_t now, before;
+    std::memcpy(&now, &bits[k], sizeof now);
+    std::memcpy(&before, &memo.bits[k], sizeof before);
+    if (now == before) continue;
+    changed |= static_cast<std::uint64_t>(bits[k] != memo.bits[k]) << k;
+    changed |= static_cast<std::uint64_t>(bits[k + 1] != memo.bits[k + 1]) << (k + 1);
+  }
+  if (!memo.valid) changed = (std::uint64_t{1} << kFields) - 1;
+  memo.valid = false;  // until the line is formed whole
+  const std::size_t start = w.size();
+  const QuantityFormat& f = w.format();
+  // Copies fields [from, to) of the line before, which ends with the
+  // separator of field to - 1 unless that is the last field.
+  const auto copy = [&](std::size_t from, std::size_t to) {
+    if (from == to) return;
+    const std::size_t oldStart = memo.offset[from];
+    const std::size_t newStart = w.size() - start;
+    w.LastAgain(std::string_view(memo.text).substr(oldStart, memo.offset[to] - oldStart));
+    for (std::size_t k = from; k < to; ++k) memo.offset[k] = memo.offset[k] - oldStart + newStart;
+  };
+  std::size_t next = 0;  // the first field not yet written
+  while (changed != 0) {
+    const auto k = static_cast<std::size_t>(std::countr_zero(changed));
+    changed &= changed - 1;
+    copy(next, k);
+    const std::size_t at = w.size() - start;
+    const std::uint32_t value = bits[k];
+    // A moisture or wetness is rounded before anything of the field is
+    // written: a value beyond the 64-bit range ends the line after the
+    // previous field's separator.
+    const auto write = [&](char* p) {
+      if (ExtraLineMemo::IsHumidity(k)) {
+        return ExtraLineMemo::Cached(memo.hums, value, p, [&](char* q) {
+          return f.Hum(q, static_cast<float>(std::bit_cast<std::int32_t>(value)));
+        });
+      }
+      if (ExtraLineMemo::IsRounded(k)) {
+        return WriteWhole(p, RoundHalfEven(std::bit_cast<float>(value)));
+      }
+      return ExtraLineMemo::Cached(memo.temps, value, p,
+                                   [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
+    };
+    if (k + 1 == kFields) {
+      w.Last(write);
+    } else {
+      w.Field(write);
+    }
+    memo.offset[k] = at;
+    next = k + 1;
+  }
+  copy(next, kFields);
+  memo.offset[kFields] = w.size() - start;
+  memo.text.assign(w.Since(start));
+  memo.bits = bits;
+  memo.valid = true;
+}
+
+}  // namespace
+
 void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
                         const WriterContext& context) {
   const CurrentReading& r = context.reading;
@@ -143,12 +252,15 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
   FieldWriter w(context, 42);
   WriteFields(out, w, [&](FieldWriter& w) {
     w.Timestamp(timestamp, context.locale);
-    if (memo && memo->Holds(r)) {
-      w.LastAgain(memo->rest);
+    if (memo) {
+      const ExtraLineMemo::Bits bits = ExtraLineMemo::InLineOrder(r);
+      if (memo->valid && bits == memo->bits) {
+        w.LastAgain(memo->text);
+      } else {
+        WriteExtraFields(w, bits, *memo);
+      }
       return;
     }
-    if (memo) memo->valid = false;  // until this line is formed whole
-    const std::size_t start = w.size();
     const QuantityFormat& f = w.format();
     const auto temp = [&](char* p, float value) { return f.Temp(p, value); };
     w.Fields(r.extraTemp, temp);
@@ -164,7 +276,6 @@ void AppendExtraLogLine(std::string& out, const Timestamp& timestamp,
     w.Fields(r.leafTemp, temp);
     w.Field([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[1])); });
     w.Last([&](char* p) { return WriteWhole(p, RoundHalfEven(r.leafWetness[2])); });
-    if (memo) memo->Keep(r, w.Since(start));
   });
 }
 

@@ -13,7 +13,9 @@
 # units and separators), and into an output folder that already holds
 # months, with --merge, --replace and without either; --close-each-line; the
 # damaged months of the tests with and without --skip-bad-lines, and with
-# --verify; the migration fixtures of the tests; a main log without a valid
+# --verify; the migration fixtures of the tests; extra-sensors logs (the
+# generated year with them in DATA_DIR/year-extra, the source fixtures of
+# the tests and a month of unusual lines); a main log without a valid
 # month in the middle of an --all run, and main logs that are refused; and,
 # as root, a disk that fills up (a 1 MiB tmpfs).
 # Prints one line per case and run; exits 1 when anything differs.
@@ -131,6 +133,83 @@ for folder in "$root"/cli/tests/data/damaged/*/; do
     # shellcheck disable=SC2086
     compare_case "damaged $(basename "$folder") $skip --verify" --all $skip --verify \
       --output out "$folder"
+  done
+done
+
+# Extra-sensors logs: the generated year with them (DATA_DIR/year-extra, from
+# generate_logs --extra-sensors yes, when it is there), the source fixtures
+# of the tests, and a month whose extra-sensors log holds lines of every
+# unusual form, in several unit and separator settings.
+extra_settings=(
+  "--source us"
+  "--source metric --temp f --list-sep ; --decimal-sep ,"
+  "--source us --skip-bad-lines --report report.csv --decimal-sep x"
+)
+if [ -d "$data/year-extra" ]; then
+  for options in "${extra_settings[@]}"; do
+    # shellcheck disable=SC2086 # the options are words
+    compare_case "year with extra sensors $options" --all $options --output out "$data/year-extra"
+  done
+fi
+odd="$work/odd-extra"
+mkdir -p "$odd"
+awk 'BEGIN {
+  print "day month year hour minute temperature humidity dewpoint barometer windspeed gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex"
+  for (m = 0; m < 45; m++)
+    printf " 1  1 2023  0 %2d  38.5  86  34.6 30.012  3.0  5.0 270  0.000  0.000  0.000  0.000  38.5\r\n", m
+}' > "$odd/12023lg.txt"
+{
+  echo "day,month,year,hour,minute,temp1,temp2,temp3,temp4,temp5,temp6,temp7,hum1,hum2,hum3,hum4,hum5,hum6,hum7"
+  rest="50.0,41.0,255,-4.0,255,50,255,255,0,50,80,255"
+  echo "1,1,2023,0,0,68.0,255,$rest"
+  echo "\"1\",\"1\",2023,0,1,68.0,255,$rest"
+  echo "1,1,2023,0,2,68 .5,255,$rest"
+  echo "1,1,2023,0,3,,255,$rest"
+  echo "1,1,2023,0,4,+68.0,255,$rest"
+  echo "1,1,2023,0,5,6.8e1,255,$rest"
+  echo "1,1,2023,0,6,1234567890123456,255,$rest"
+  echo "1,1,2023,0,7,-.5,5.,$rest"
+  echo "1,1,2023,0,8,68.0,255,50.0,41.0,255,-4.0,255,256,255,255,0,50,80,255"
+  echo "1,1,2023,0,9,68.0,255,50.0,41.0,255,-4.0,255,-1,255,255,0,50,80,255"
+  echo "1,1,2023,0,10,68.0,255,50.0,41.0,255,-4.0,255,0x10,255,255,0,50,80,255"
+  echo "1,1,2023,0,11,68.0,255,50.0,41.0,255,-4.0,255,50,255,255,0,50,80"
+  echo "1,1,2023,0,12,68.0,255,$rest,x y,\"z"
+  echo "1,1,2023,0,13,68.0,255,$rest,"
+  printf '1,\t1 ,2023,0,14,\t68.0 ,255,%s\r\n' "$rest"
+  printf '1,1,2023,0,15,68\0.0,255,%s\r\n' "$rest"
+  echo "31,2,2023,0,16,68.0,255,$rest"
+  echo "1,1,2023,24,17,68.0,255,$rest"
+  echo "1,1,2023,0,18,0000000068.0,255,$rest"
+  echo "1,1,2023,0,19,68.0,255,50.0,41.0,255,-4.0,255,0000000050,255,255,0,50,80,255"
+  echo "1,1,2023,0,20,68.0.0,255,$rest"
+  echo "1,1,2023,0,21,-,255,$rest"
+  echo "1,1,2023,0,22,-0.0,-0,$rest"
+  echo "1,1,2023,0,23,255.0,255,$rest"
+  echo ""
+  echo "   "
+  echo "1,1,2023,0,25,68,0,255,$rest"
+  printf '1,1,2023,0,26,6\303\2518,255,%s\r\n' "$rest"
+  echo "1,1,2023,0,27,1e400,255,$rest"
+  echo "1,1,2023,0,28,68\"0\",255,$rest"
+  echo "1,1,2023,0,29,123456789012345,255,$rest"
+  echo "1,1,2023,0,30,68.0,255,$rest"
+  echo "1,1,2023,0,31,68.1,255,$rest"
+  echo "1,1,2023,0,32,68.0,255,$rest"
+  echo "1,1,2023,0,33,68.1,255,50.0,41.0,255,-4.0,255,51,255,255,0,50,80,255"
+  echo "1,1,2023,0,34,68.1,255,50.0,41.0,255,-4.0,255,51,255,255,0,50,80,255"
+  echo "1,1,2023,0,5,99.0,255,$rest"
+  echo "1,1,2023,0,36,-40.0,255,50.0,41.0,255,-4.0,255,100,255,255,0,50,80,255"
+  echo "1,1,2023,0,37,1e30,255,50.0,41.0,255,-4.0,255,100,255,255,0,50,80,255"
+  echo "1,1,2023,0,38,-459.67,255,50.0,41.0,255,-4.0,255,1,255,255,0,50,80,255"
+  echo "1,1,2023,0,39,68.0,255,$rest"
+  echo "1,1,2023,0,40,68.0,255,$rest"
+} > "$odd/12023vantageextrasensorslog.csv"
+for options in "${extra_settings[@]}"; do
+  # shellcheck disable=SC2086 # the options are words
+  compare_case "odd extra-sensors lines $options" --all $options --output out "$odd"
+  for folder in "$root"/cli/tests/data/sources/*/; do
+    # shellcheck disable=SC2086
+    compare_case "sources $(basename "$folder") $options" --all $options --output out "$folder"
   done
 done
 
