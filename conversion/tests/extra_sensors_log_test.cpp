@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "conversion/csv_line.h"
 #include "conversion/errors.h"
+#include "conversion/fields.h"
 #include "conversion/format.h"
 #include "platform/files.h"
 #include "test_support.h"
@@ -303,6 +306,113 @@ TEST(ExtraSensorsLog, ResetAndStoreTouchTheirChannelsOnly) {
     EXPECT_EQ(reading.ExtraDP[i], i <= 7 ? 7.0f : 0.0f);
   }
   EXPECT_EQ(reading.soilTemp[1], 4.0f);
+}
+
+// The log reads the usual line in one pass and leaves every other line to
+// the comma-separated form's splitter and the field readers: each line reads
+// to the same values, bit for bit, or fails with the same message, as
+// through the splitter and the readers, for the decimal separators "." and
+// "," and one that the one pass leaves alone.
+TEST(ExtraSensorsLog, ReadsEveryLineAsTheSplitterAndTheFieldReadersDo) {
+  const std::string rest = "50.0,41.0,255,-4.0,255,50,255,255,0,50,80,255";
+  const std::string lines[] = {
+      "1,1,2023,0,0,68.0,255," + rest,
+      "1, 1, 2023, 0, 0, 68.5, 255, " + rest + " ",
+      "1,\t1 ,2023,0,0,\t68.0 ,255," + rest,
+      "\"1\",\"1\",2023,0,0,68.0,255," + rest,
+      "1,1,2023,0,0,68 .5,255," + rest,
+      "1,1,2023,0,0,,255," + rest,
+      "1,1,2023,0,0,+68.0,255," + rest,
+      "1,1,2023,0,0,6.8e1,255," + rest,
+      "1,1,2023,0,0,-.5,5.," + rest,
+      "1,1,2023,0,0,-0.0,-0," + rest,
+      "1,1,2023,0,0,-,255," + rest,
+      "1,1,2023,0,0,.,255," + rest,
+      "1,1,2023,0,0,68.0.0,255," + rest,
+      "1,1,2023,0,0,0000000068.0,255," + rest,
+      "1,1,2023,0,0,123456789012345,255," + rest,
+      "1,1,2023,0,0,1234567890123456,255," + rest,
+      "1,1,2023,0,0,0.00000000000001,255," + rest,
+      "1,1,2023,0,0,1e400,255," + rest,
+      "1,1,2023,0,0,68\"0\",255," + rest,
+      "1,1,2023,0,0,6\xC3\xA9"
+      "8,255," +
+          rest,
+      "1,1,2023,0,0,68,0,255," + rest,
+      "1,1,2023,0,0,68.0,255," + rest + ",",
+      "1,1,2023,0,0,68.0,255," + rest + ",x y,\"z",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,50,255,255,0,50,80",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,050,255,255,0,50,80,0x10",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,256,255,255,0,50,80,255",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,-1,255,255,0,50,80,255",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,1234567890,255,255,0,50,80,255",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,99999999999,255,255,0,50,80,255",
+      "1,1,2023,0,0,68.0,255,50.0,41.0,255,-4.0,255,0000000050,255,255,0,50,80,255",
+      "1,1,2023,0,00,68.0,255," + rest,
+      "01,01,2023,00,00,68.0,255," + rest,
+      "31,2,2023,0,0,68.0,255," + rest,
+      "1,1,2023,24,0,68.0,255," + rest,
+      "1,1,2023,0,0,-459.67,255," + rest,
+      "1,1,2023,0,0,1e30,255," + rest,
+      "1,1,2023,0,0,255.0,255," + rest,
+      std::string("1,1,2023,0,0,68\0.0,255,", 23) + rest,
+      "",
+      "   ",
+  };
+  // The values of channels 1 to 7, their bits in hexadecimal.
+  const auto describe = [](const ExtraSensorValues& v) {
+    std::string text;
+    for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+      char channel[64];
+      std::snprintf(channel, sizeof channel, "%08x/%d/%08x ",
+                    std::bit_cast<std::uint32_t>(v.temp[i]), v.hum[i],
+                    std::bit_cast<std::uint32_t>(v.dewpoint[i]));
+      text += channel;
+    }
+    return text;
+  };
+  for (const char* decimalSep : {".", ",", ";"}) {
+    for (const SourceUnitSystem units : {SourceUnitSystem::US, SourceUnitSystem::Metric}) {
+      ConversionSettings settings;
+      settings.WDunits = units;
+      settings.DecimalSep = decimalSep;
+      const UserLocaleFormat locale;
+      for (const std::string& line : lines) {
+        std::string expected = "no line";
+        try {
+          std::string text = line, buffer;
+          CsvLineToText(text, buffer);
+          ReplaceDecimalPointsInPlace(text, settings.DecimalSepStr());
+          FieldList fields;
+          fields.Split(text);
+          if (fields.size() > 0) {
+            const ExtraSensorsLine read = ReadExtraSensorsLine(fields, decimalSep, locale);
+            // Every line of the table that reads is of this minute.
+            EXPECT_EQ(read.timestamp, (Timestamp{2023, 1, 1, 0, 0})) << line;
+            expected = describe(ExtraSensorConversion(settings).Convert(read));
+          }
+        } catch (const std::exception& error) {
+          expected = error.what();
+        }
+        std::string actual = "no line";
+        CurrentReading reading;
+        ExtraSensorsLog log(
+            std::make_unique<LineReader>(
+                std::make_unique<StringInputFile>(std::string(kExtraHeader) + line + "\r\n")),
+            settings, locale, [&](std::int32_t, const std::string& message) { actual = message; });
+        if (log.Match(Timestamp{2023, 1, 1, 0, 0}, reading)) {
+          ExtraSensorValues values;
+          for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+            values.temp[i] = reading.extraTemp[i + 1];
+            values.hum[i] = reading.extraHum[i + 1];
+            values.dewpoint[i] = reading.ExtraDP[i + 1];
+          }
+          actual = describe(values);
+        }
+        EXPECT_EQ(actual, expected) << "line \"" << line << "\", separator " << decimalSep;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -157,6 +157,21 @@ TEST(LinesFormedInARow, ReadAsLinesFormedAlone) {
   changed([](CurrentReading& c) { c.extraHum[3] = 80; });
   changed([](CurrentReading& c) { c.leafWetness[2] = 2.5f; });
   changed([](CurrentReading& c) { c.Dewpoint = 3.2000000001; });  // the same float
+  // Extra channels that change, and come back to texts formed earlier.
+  changed([](CurrentReading& c) { c.extraTemp[1] = 21.5f; });
+  changed([](CurrentReading& c) { c.ExtraDP[1] = -0.0f; });
+  changed([](CurrentReading& c) { c.extraTemp[2] = 1e30f; });  // a long text
+  changed([](CurrentReading& c) {
+    c.extraTemp[1] = 0.0f;
+    c.ExtraDP[1] = 21.5f;
+  });
+  changed([](CurrentReading& c) { c.extraTemp[2] = 21.5f; });
+  changed([](CurrentReading& c) { c.extraHum[1] = 80; });
+  changed([](CurrentReading& c) { c.leafWetness[2] = 1e30f; });  // fails at the last field
+  changed([](CurrentReading& c) {
+    c.leafWetness[2] = 2.5f;
+    c.extraTemp[10] = -0.0f;
+  });
 
   const auto form = [](const Setting& s, const CurrentReading& reading, WriterMemo* memo) {
     const WriterContext context{platform::RealFileSystem(), s.settings, reading, s.locale, memo};
