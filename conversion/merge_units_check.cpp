@@ -1,8 +1,11 @@
 #include "conversion/merge_units_check.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+
+#include "conversion/written_number.h"
 
 namespace {
 
@@ -59,8 +62,29 @@ std::vector<Quantity> QuantitiesOf(const ConversionSettings& settings) {
 
 constexpr std::size_t kPressureColumn = 10;
 
+// The fields of a line up to the last column of a quantity, cut at the list
+// separator without allocating: count is that of all the fields, or of the
+// first kShown when there are more.
+constexpr std::size_t kShown = 12;
+struct FirstFields {
+  FirstFields(std::string_view line, std::string_view listSep) {
+    if (listSep.empty()) {
+      field[count++] = line;
+      return;
+    }
+    for (;;) {
+      const std::size_t at = line.find(listSep);
+      field[count++] = line.substr(0, at);
+      if (at == std::string_view::npos || count == kShown) return;
+      line.remove_prefix(at + listSep.size());
+    }
+  }
+  std::array<std::string_view, kShown> field;
+  std::size_t count = 0;
+};
+
 // Half a unit of the last place a number's text gives it.
-double HalfLastPlace(const LogNumber& number) { return 0.5 * std::pow(10.0, number.lastPlace); }
+double HalfLastPlace(const LogNumber& number) { return 0.5 * PowerOfTen(number.lastPlace); }
 
 bool SameUnit(const Unit& a, const Unit& b) { return a.scale == b.scale && a.offset == b.offset; }
 
@@ -71,13 +95,13 @@ struct Tally {
   explicit Tally(std::size_t units) : distinct(units), matches(units), runMatches(units) {}
 
   // Counts the quantity's columns of one shared minute, split into fields.
-  void Add(const Quantity& q, const std::vector<std::string_view>& existingFields,
-           const std::vector<std::string_view>& convertedFields, std::string_view decimal) {
+  void Add(const Quantity& q, const FirstFields& existingFields, const FirstFields& convertedFields,
+           std::string_view decimal) {
     const Unit& run = q.units[q.runUnit];
     for (std::size_t column : q.columns) {
-      if (column >= existingFields.size() || column >= convertedFields.size()) continue;
-      const auto e = ReadLogNumber(existingFields[column], decimal);
-      const auto c = ReadLogNumber(convertedFields[column], decimal);
+      if (column >= existingFields.count || column >= convertedFields.count) continue;
+      const auto e = ReadWrittenNumber(existingFields.field[column], decimal);
+      const auto c = ReadWrittenNumber(convertedFields.field[column], decimal);
       if (!e || !c) continue;
       const double base = (c->value - run.offset) * run.scale;
       const double baseTolerance = HalfLastPlace(*c) * run.scale;
@@ -121,9 +145,9 @@ std::optional<std::size_t> PressureByMagnitude(const Quantity& q,
   // 677 to 1355 mb, and 700 to 1200 mb is 20.7 to 35.4 inHg.
   int inches = 0, millibars = 0;
   for (std::string_view line : existing) {
-    const auto fields = SplitLogLine(line, separators.list);
-    if (kPressureColumn >= fields.size()) continue;
-    const auto p = ReadLogNumber(fields[kPressureColumn], separators.decimal);
+    const FirstFields fields(line, separators.list);
+    if (kPressureColumn >= fields.count) continue;
+    const auto p = ReadWrittenNumber(fields.field[kPressureColumn], separators.decimal);
     if (!p) continue;
     if (p->value >= 20 && p->value <= 40) ++inches;
     if (p->value >= 700 && p->value <= 1200) ++millibars;
@@ -159,8 +183,8 @@ std::optional<std::string> CheckMergeUnits(const std::string& name,
   for (const Quantity& q : quantities) tallies.emplace_back(q.units.size());
   // Each line split once for all quantities.
   for (const SharedMinute& minute : shared) {
-    const auto existingFields = SplitLogLine(minute.existing, separators.list);
-    const auto convertedFields = SplitLogLine(minute.converted, separators.list);
+    const FirstFields existingFields(minute.existing, separators.list);
+    const FirstFields convertedFields(minute.converted, separators.list);
     for (std::size_t i = 0; i < quantities.size(); ++i) {
       tallies[i].Add(quantities[i], existingFields, convertedFields, separators.decimal);
     }

@@ -1,8 +1,9 @@
 // Merging a month's converted lines into the monthly or extra log that was
 // there before the run (--merge): the month in which a station changed
 // programs holds the old program's lines for its first part and the new
-// program's own lines for the rest. Memory is bounded by the month: its
-// existing and its converted lines.
+// program's own lines for the rest. Memory is bounded by the month: the
+// existing log's bytes in one buffer, the converted lines in another, and
+// for each line its minute and its place in its buffer.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,7 @@ class MonthMerge {
 
   // Takes the next converted line: its text in the output encoding, without
   // line end.
-  void AddConverted(const Timestamp& timestamp, std::string text);
+  void AddConverted(const Timestamp& timestamp, std::string_view text);
 
   // Orders the lines by time stamp: every existing line, and every converted
   // line whose minute no existing line has; lines of the same minute stay in
@@ -54,9 +55,18 @@ class MonthMerge {
   void Merge();
   // After Merge: the lines in order, and the text of each.
   const std::vector<LineOrigin>& order() const { return order_; }
-  const std::string& Line(const LineOrigin& origin) const {
-    return (origin.existing ? existing_ : converted_)[origin.index].text;
+  std::string_view Line(const LineOrigin& origin) const {
+    return origin.existing ? Text(existingBytes_, existing_[origin.index])
+                           : Text(convertedBytes_, converted_[origin.index]);
   }
+  // After Merge: whether the merged log holds exactly the existing log's
+  // bytes (its lines kept in their order, each ending in CR LF, none
+  // added), so that it need not be written. Never for a log without lines,
+  // which a month without lines removes.
+  bool unchanged() const { return unchanged_; }
+  // Frees the converted lines' text once the merged log is written; Line
+  // then gives only existing lines.
+  void ForgetConvertedText();
 
   const std::string& path() const { return path_; }
   bool existed() const { return existed_; }
@@ -75,10 +85,15 @@ class MonthMerge {
   std::int32_t alreadyPresent() const { return alreadyPresent_; }
 
  private:
+  // A line: its minute and where its text lies in its buffer.
   struct StampedLine {
     std::int32_t minute;
-    std::string text;
+    std::uint32_t length;
+    std::size_t offset;
   };
+  static std::string_view Text(const std::string& bytes, const StampedLine& line) {
+    return {bytes.data() + line.offset, line.length};
+  }
 
   std::string path_;
   std::size_t fields_;
@@ -86,7 +101,13 @@ class MonthMerge {
   int year_, month_;
   bool existed_ = false;
   bool byteOrderMark_ = false;
+  std::string existingBytes_, convertedBytes_;
   std::vector<StampedLine> existing_, converted_;
+  // Whether the lines came in the order of their minutes, and whether every
+  // existing line ended in CR LF.
+  bool existingInOrder_ = true, convertedInOrder_ = true;
+  bool crLfOnly_ = true;
+  bool unchanged_ = false;
   std::vector<LineOrigin> order_;
   // After Merge: the converted lines left out, by index.
   std::vector<std::size_t> leftOut_;

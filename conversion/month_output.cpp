@@ -132,8 +132,11 @@ std::optional<std::string> MonthOutput::Put(OutputLog& log, std::string& line,
     return AppendFormedLine(log.path, files_, line, formFailure);
   }
   if (formFailure) return formFailure;
-  log.merge->AddConverted(
-      timestamp, platform::IsAscii(line) ? std::move(line) : platform::EncodeForOutput(line));
+  if (platform::IsAscii(line)) {
+    log.merge->AddConverted(timestamp, line);
+  } else {
+    log.merge->AddConverted(timestamp, platform::EncodeForOutput(line));
+  }
   return std::nullopt;
 }
 
@@ -141,9 +144,9 @@ void MonthOutput::Finish() {
   if (log_.merge) {
     log_.merge->Merge();
     if (!InOtherUnits()) {
-      WriteMerged(log_);
       summary_.existingLinesKept = log_.merge->existingKept();
       summary_.linesAlreadyPresent = log_.merge->alreadyPresent();
+      WriteMerged(log_);
       if (extra_) {
         extra_->merge->Merge();
         WriteMerged(*extra_);
@@ -155,14 +158,26 @@ void MonthOutput::Finish() {
 }
 
 void MonthOutput::WriteMerged(OutputLog& log) {
-  const std::vector<LineOrigin>& order = log.merge->order();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::string& line = log.merge->Line(order[i]);
-    if (i == 0 && log.merge->byteOrderMark()) {
-      log.file->AppendLine("\xEF\xBB\xBF" + line);
-    } else {
-      log.file->AppendLine(line);
+  MonthMerge& merge = *log.merge;
+  const std::vector<LineOrigin>& order = merge.order();
+  if (merge.unchanged()) {
+    log.file->KeepTarget(static_cast<std::int32_t>(order.size()));
+  } else {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::string_view line = merge.Line(order[i]);
+      if (i == 0 && merge.byteOrderMark()) {
+        log.file->AppendLine("\xEF\xBB\xBF" + std::string(line));
+      } else {
+        log.file->AppendLine(line);
+      }
     }
+  }
+  // Verification compares the existing lines alone with the text; without
+  // it nothing of the merge is needed any more.
+  if (log.check) {
+    merge.ForgetConvertedText();
+  } else {
+    log.merge.reset();
   }
 }
 

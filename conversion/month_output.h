@@ -110,7 +110,9 @@ class MonthOutput {
   // after recording which.
   bool InOtherUnits();
   void VerifyLog(const OutputLog& log);
-  // Writes the merged lines, after the byte order mark of the existing log.
+  // Writes the merged lines, after the byte order mark of the existing log,
+  // unless they are the existing log's bytes; then keeps of the merge only
+  // what verification needs.
   static void WriteMerged(OutputLog& log);
   // Commits a file written whole; true when it failed.
   bool CommitLog(const OutputLog& log);
