@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t kMinutesOfMonth = 31 * 24 * 60;
+constexpr std::uint32_t kNoLine = static_cast<std::uint32_t>(-1);
 
 // The indexes of lines in the order of their minutes, stable.
 template <typename Lines>
@@ -21,6 +22,25 @@ std::vector<std::size_t> ByMinute(const Lines& lines, bool inOrder) {
   return indexes;
 }
 
+// Whether a field from p on is the usual number of a log: an optional "-",
+// digits and optionally the decimal separator and digits, at most 15 digits
+// in all, which ReadWrittenNumber reads as it stands; sets p to its end,
+// the list separator or the end of the line.
+bool PlainNumber(const char*& p, const char* end, char list, char decimal) {
+  if (p != end && *p == '-') ++p;
+  const char* const start = p;
+  while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+  if (p == start) return false;
+  std::ptrdiff_t digits = p - start;
+  if (p != end && *p == decimal) {
+    const char* const fraction = ++p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+    if (p == fraction) return false;
+    digits += p - fraction;
+  }
+  return (p == end || *p == list) && digits <= 15;
+}
+
 // The minute of a line that ReadExistingLogLine reads, without allocating;
 // nothing for every line it cannot read, whose reason it then gives. The
 // numbers read as ReadLogNumber reads them (ReadWrittenNumber).
@@ -28,6 +48,34 @@ std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSepar
                                            std::size_t fields, int year, int month) {
   const std::string_view list = separators.list;
   if (list.empty() || std::memchr(line.data(), '\0', line.size()) != nullptr) return std::nullopt;
+  if (list.size() == 1 && separators.decimal.size() == 1 && list != separators.decimal) {
+    // One pass over the usual line; a field of any other form is read as
+    // below.
+    const char* const end = line.data() + line.size();
+    const char* p = static_cast<const char*>(std::memchr(line.data(), list[0], line.size()));
+    if (p == nullptr) return std::nullopt;
+    const char* time = p + 1;
+    p = static_cast<const char*>(std::memchr(time, list[0], static_cast<std::size_t>(end - time)));
+    const std::optional<std::int32_t> minute = ReadLogMinute(
+        {line.data(), static_cast<std::size_t>(time - 1 - line.data())},
+        {time, static_cast<std::size_t>((p ? p : end) - time)}, separators, year, month);
+    if (!minute) return std::nullopt;
+    std::size_t count = 2;
+    while (p != nullptr && p != end) {
+      const char* field = ++p;
+      ++count;
+      if (!PlainNumber(p, end, list[0], separators.decimal[0])) {
+        p = static_cast<const char*>(
+            std::memchr(field, list[0], static_cast<std::size_t>(end - field)));
+        if (!ReadWrittenNumber({field, static_cast<std::size_t>((p ? p : end) - field)},
+                               separators.decimal)) {
+          return std::nullopt;
+        }
+      }
+    }
+    if (count < fields) return std::nullopt;
+    return minute;
+  }
   std::string_view date;
   std::optional<std::int32_t> minute;
   std::size_t count = 0;
@@ -72,9 +120,18 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
   // An empty line stays after the line before it: it takes that line's
   // minute (the first minute at the start).
   std::int32_t minute = 0;
+  // The next LF and CR from start on (the size for none), each found once.
+  std::size_t lf = std::string_view::npos, cr = std::string_view::npos;
+  const auto next = [&](char c, std::size_t& at) {
+    if (at == std::string_view::npos || at < start) {
+      const void* found = std::memchr(bytes.data() + start, c, bytes.size() - start);
+      at = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
+                 : bytes.size();
+    }
+    return at;
+  };
   while (start < bytes.size()) {
-    std::size_t end = start;
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    const std::size_t end = std::min(next('\n', lf), next('\r', cr));
     const std::string_view line = bytes.substr(start, end - start);
     ++number;
     const bool crLf = bytes.compare(end, 2, "\r\n") == 0;
@@ -95,33 +152,36 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
       minute = *read;
       ++existingKept_;
     }
-    existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset});
+    existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset, 0});
+  }
+  firstOfMinute_.assign(kMinutesOfMonth, kNoLine);
+  for (std::size_t i = 0; i < existing_.size(); ++i) {
+    std::uint32_t& first = firstOfMinute_[static_cast<std::size_t>(existing_[i].minute)];
+    if (existing_[i].length != 0 && first == kNoLine) first = static_cast<std::uint32_t>(i);
   }
   return std::nullopt;
 }
 
 void MonthMerge::AddConverted(const Timestamp& timestamp, std::string_view text) {
   const std::int32_t minute = MinuteOfMonth(timestamp);
+  const std::size_t number = convertedTaken_++;
+  if (!firstOfMinute_.empty()) {
+    const std::uint32_t first = firstOfMinute_[static_cast<std::size_t>(minute)];
+    if (first != kNoLine) {
+      ++alreadyPresent_;
+      if (onShared_) onShared_(Text(existingBytes_, existing_[first]), text);
+      return;
+    }
+  }
   if (!converted_.empty() && minute < converted_.back().minute) convertedInOrder_ = false;
-  converted_.push_back({minute, static_cast<std::uint32_t>(text.size()), convertedBytes_.size()});
+  converted_.push_back(
+      {minute, static_cast<std::uint32_t>(text.size()), convertedBytes_.size(), number});
   convertedBytes_.append(text);
 }
 
 void MonthMerge::Merge() {
-  std::vector<bool> present(kMinutesOfMonth);
-  for (const StampedLine& line : existing_) {
-    if (line.length != 0) present[static_cast<std::size_t>(line.minute)] = true;
-  }
   const std::vector<std::size_t> existing = ByMinute(existing_, existingInOrder_);
-  std::vector<std::size_t> converted = ByMinute(converted_, convertedInOrder_);
-  const std::size_t before = converted.size();
-  leftOut_.clear();
-  std::erase_if(converted, [&](std::size_t i) {
-    if (!present[static_cast<std::size_t>(converted_[i].minute)]) return false;
-    leftOut_.push_back(i);
-    return true;
-  });
-  alreadyPresent_ = static_cast<std::int32_t>(before - converted.size());
+  const std::vector<std::size_t> converted = ByMinute(converted_, convertedInOrder_);
   unchanged_ = existed_ && crLfOnly_ && existingInOrder_ && converted.empty() && !existing_.empty();
 
   order_.clear();
@@ -138,10 +198,20 @@ void MonthMerge::Merge() {
   }
 }
 
-void MonthMerge::ForgetConvertedText() {
+void MonthMerge::ForgetText() {
+  existingHashes_.reserve(existing_.size());
+  for (const StampedLine& line : existing_) {
+    existingHashes_.push_back(std::hash<std::string_view>()(Text(existingBytes_, line)));
+  }
+  std::string().swap(existingBytes_);
   std::string().swap(convertedBytes_);
-  std::vector<StampedLine>().swap(converted_);
-  std::vector<std::size_t>().swap(leftOut_);
+}
+
+bool MonthMerge::KeptAsItWas(std::size_t i, std::string_view text) const {
+  const std::size_t slot = order_[i].slot;
+  if (existingHashes_.empty()) return text == Text(existingBytes_, existing_[slot]);
+  return existing_[slot].length == text.size() &&
+         existingHashes_[slot] == std::hash<std::string_view>()(text);
 }
 
 std::vector<std::string_view> MonthMerge::ExistingLines() const {
@@ -151,22 +221,4 @@ std::vector<std::string_view> MonthMerge::ExistingLines() const {
     if (line.length != 0) lines.push_back(Text(existingBytes_, line));
   }
   return lines;
-}
-
-std::vector<SharedMinute> MonthMerge::SharedMinutes() const {
-  // The first existing line of each minute.
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> first(kMinutesOfMonth, kNone);
-  for (std::size_t i = 0; i < existing_.size(); ++i) {
-    auto& slot = first[static_cast<std::size_t>(existing_[i].minute)];
-    if (existing_[i].length != 0 && slot == kNone) slot = i;
-  }
-  std::vector<SharedMinute> shared;
-  shared.reserve(leftOut_.size());
-  for (std::size_t i : leftOut_) {
-    shared.push_back(
-        {Text(existingBytes_, existing_[first[static_cast<std::size_t>(converted_[i].minute)]]),
-         Text(convertedBytes_, converted_[i])});
-  }
-  return shared;
 }

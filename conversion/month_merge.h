@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +45,15 @@ class MonthMerge {
   // when the file cannot be read.
   [[nodiscard]] std::optional<Unreadable> ReadExisting(platform::FileSystem& files);
 
+  // What a converted line whose minute an existing line holds is given to:
+  // the first existing line of that minute and the converted line. Set
+  // before the first converted line; such a line is only counted.
+  using SharedMinuteSink =
+      std::function<void(std::string_view existing, std::string_view converted)>;
+  void OnSharedMinute(SharedMinuteSink sink) { onShared_ = std::move(sink); }
+
   // Takes the next converted line: its text in the output encoding, without
-  // line end.
+  // line end. Needs ReadExisting first.
   void AddConverted(const Timestamp& timestamp, std::string_view text);
 
   // Orders the lines by time stamp: every existing line, and every converted
@@ -53,20 +61,29 @@ class MonthMerge {
   // the order taken, existing ones first. Merging the same lines again
   // changes nothing.
   void Merge();
-  // After Merge: the lines in order, and the text of each.
-  const std::vector<LineOrigin>& order() const { return order_; }
-  std::string_view Line(const LineOrigin& origin) const {
-    return origin.existing ? Text(existingBytes_, existing_[origin.index])
-                           : Text(convertedBytes_, converted_[origin.index]);
+  // After Merge: the number of lines, where line i comes from, and its text.
+  std::size_t lines() const { return order_.size(); }
+  LineOrigin Origin(std::size_t i) const {
+    const Placed placed = order_[i];
+    return {placed.existing, placed.existing ? placed.slot : converted_[placed.slot].number};
+  }
+  std::string_view Line(std::size_t i) const {
+    const Placed placed = order_[i];
+    return placed.existing ? Text(existingBytes_, existing_[placed.slot])
+                           : Text(convertedBytes_, converted_[placed.slot]);
   }
   // After Merge: whether the merged log holds exactly the existing log's
   // bytes (its lines kept in their order, each ending in CR LF, none
   // added), so that it need not be written. Never for a log without lines,
   // which a month without lines removes.
   bool unchanged() const { return unchanged_; }
-  // Frees the converted lines' text once the merged log is written; Line
-  // then gives only existing lines.
-  void ForgetConvertedText();
+  // Once the merged log is written: frees the lines' text, keeping of each
+  // existing line a 64-bit hash, for KeptAsItWas. Line is then not to be
+  // called.
+  void ForgetText();
+  // After Merge: whether text is existing line i of the merged log as it
+  // was; after ForgetText, whether its hash is that line's.
+  bool KeptAsItWas(std::size_t i, std::string_view text) const;
 
   const std::string& path() const { return path_; }
   bool existed() const { return existed_; }
@@ -75,9 +92,6 @@ class MonthMerge {
   bool byteOrderMark() const { return byteOrderMark_; }
   // The existing lines as read, empty ones left out.
   std::vector<std::string_view> ExistingLines() const;
-  // After Merge: each minute that both an existing and a converted line
-  // hold, with the two lines.
-  std::vector<SharedMinute> SharedMinutes() const;
   // After Merge: the existing lines kept, empty ones not counted, and the
   // converted lines left out because the log already had a line for their
   // minute.
@@ -85,11 +99,19 @@ class MonthMerge {
   std::int32_t alreadyPresent() const { return alreadyPresent_; }
 
  private:
-  // A line: its minute and where its text lies in its buffer.
+  // A line: its minute and where its text lies in its buffer; a converted
+  // line also its number in the order taken.
   struct StampedLine {
     std::int32_t minute;
     std::uint32_t length;
     std::size_t offset;
+    std::size_t number;
+  };
+  // A line of the merged log: an existing or a converted line, by its index
+  // among those kept.
+  struct Placed {
+    bool existing;
+    std::size_t slot;
   };
   static std::string_view Text(const std::string& bytes, const StampedLine& line) {
     return {bytes.data() + line.offset, line.length};
@@ -108,9 +130,13 @@ class MonthMerge {
   bool existingInOrder_ = true, convertedInOrder_ = true;
   bool crLfOnly_ = true;
   bool unchanged_ = false;
-  std::vector<LineOrigin> order_;
-  // After Merge: the converted lines left out, by index.
-  std::vector<std::size_t> leftOut_;
+  std::vector<Placed> order_;
+  // After ForgetText: the hash of each existing line.
+  std::vector<std::size_t> existingHashes_;
+  // For each minute of the month, the first existing line that holds it.
+  std::vector<std::uint32_t> firstOfMinute_;
+  SharedMinuteSink onShared_;
+  std::size_t convertedTaken_ = 0;
   std::int32_t existingKept_ = 0;
   std::int32_t alreadyPresent_ = 0;
 };

@@ -36,8 +36,19 @@ MonthOutput::MonthOutput(platform::FileSystem& files, const MonthPaths& paths, b
 
 bool MonthOutput::Begin() {
   if (choices_.merge) {
-    return NotInUse(log_) && (!extra_ || NotInUse(*extra_)) && ReadExisting(log_) &&
-           (!extra_ || ReadExisting(*extra_));
+    if (!NotInUse(log_) || (extra_ && !NotInUse(*extra_)) || !ReadExisting(log_) ||
+        (extra_ && !ReadExisting(*extra_))) {
+      return false;
+    }
+    if (log_.merge->existed()) {
+      log_.units =
+          std::make_unique<MergeUnitsCheck>(settings_, LogSeparators::Of(settings_, locale_));
+      log_.merge->OnSharedMinute(
+          [units = log_.units.get()](std::string_view existing, std::string_view converted) {
+            units->AddShared(existing, converted);
+          });
+    }
+    return true;
   }
   if (!log_.file) {
     if (files_.FileExists(log_.path)) files_.RemoveFile(log_.path);
@@ -72,8 +83,8 @@ bool MonthOutput::NotInUse(const OutputLog& log) {
 bool MonthOutput::InOtherUnits() {
   if (!log_.merge->existed()) return false;
   const std::optional<std::string> units =
-      CheckMergeUnits(log_.name, log_.merge->ExistingLines(), log_.merge->SharedMinutes(),
-                      settings_, LogSeparators::Of(settings_, locale_));
+      log_.units->Result(log_.name, log_.merge->ExistingLines());
+  log_.units.reset();
   if (!units) return false;
   problems_.Add(*units + "; the month is left as it was");
   LeaveAsItWas("its monthly log holds other units");
@@ -159,12 +170,11 @@ void MonthOutput::Finish() {
 
 void MonthOutput::WriteMerged(OutputLog& log) {
   MonthMerge& merge = *log.merge;
-  const std::vector<LineOrigin>& order = merge.order();
   if (merge.unchanged()) {
-    log.file->KeepTarget(static_cast<std::int32_t>(order.size()));
+    log.file->KeepTarget(static_cast<std::int32_t>(merge.lines()));
   } else {
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const std::string_view line = merge.Line(order[i]);
+    for (std::size_t i = 0; i < merge.lines(); ++i) {
+      const std::string_view line = merge.Line(i);
       if (i == 0 && merge.byteOrderMark()) {
         log.file->AppendLine("\xEF\xBB\xBF" + std::string(line));
       } else {
@@ -172,10 +182,10 @@ void MonthOutput::WriteMerged(OutputLog& log) {
       }
     }
   }
-  // Verification compares the existing lines alone with the text; without
-  // it nothing of the merge is needed any more.
+  // Verification needs the order of the lines and what the existing ones
+  // were; without it nothing of the merge is needed any more.
   if (log.check) {
-    merge.ForgetConvertedText();
+    merge.ForgetText();
   } else {
     log.merge.reset();
   }

@@ -177,23 +177,25 @@ TEST_F(MonthMergeTest, ReadsPastAByteOrderMarkAndKeepsIt) {
 }
 
 // The minutes both hold pair the first existing line of the minute with each
-// converted line left out.
+// converted line left out, as the converted lines come.
 TEST_F(MonthMergeTest, SharedMinutesPairTheExistingAndTheConvertedLine) {
   files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\r\n" +
                                          LogLine("15/01/23,11:00").replace(15, 3, "9.0") + "\r\n" +
                                          LogLine("15/01/23,12:00") + "\r\n");
   MonthMerge merge = NewMerge();
   ASSERT_FALSE(merge.ReadExisting(files));
+  std::vector<std::pair<std::string, std::string>> shared;
+  merge.OnSharedMinute([&](std::string_view existing, std::string_view converted) {
+    shared.emplace_back(existing, converted);
+  });
   merge.AddConverted({2023, 1, 15, 10, 0}, "converted 10:00");
   merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
   merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
   merge.Merge();
-  const std::vector<SharedMinute> shared = merge.SharedMinutes();
-  ASSERT_EQ(shared.size(), 2u);
-  EXPECT_EQ(shared[0].existing, LogLine("15/01/23,11:00"));
-  EXPECT_EQ(shared[0].converted, "converted 11:00");
-  EXPECT_EQ(shared[1].existing, LogLine("15/01/23,12:00"));
-  EXPECT_EQ(shared[1].converted, "converted 12:00");
+  EXPECT_EQ(shared, (std::vector<std::pair<std::string, std::string>>{
+                        {LogLine("15/01/23,11:00"), "converted 11:00"},
+                        {LogLine("15/01/23,12:00"), "converted 12:00"}}));
+  EXPECT_EQ(merge.alreadyPresent(), 2);
 }
 
 TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
