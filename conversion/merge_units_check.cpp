@@ -192,26 +192,28 @@ struct Tally {
 
 // What the magnitude of the existing pressures says: inHg or mb, when most
 // of the readable values lie in the other system's range.
-std::optional<std::size_t> PressureByMagnitude(const Quantity& q,
-                                               const std::vector<std::string_view>& existing,
-                                               const LogSeparators& separators) {
-  // Pressures that occur at stations, with room to spare: 20 to 40 inHg is
-  // 677 to 1355 mb, and 700 to 1200 mb is 20.7 to 35.4 inHg.
-  int inches = 0, millibars = 0;
-  for (std::string_view line : existing) {
+struct PressureMagnitudes {
+  void Add(std::string_view line, const LogSeparators& separators) {
     const FirstFields fields(line, separators.list);
-    if (kPressureColumn >= fields.count) continue;
+    if (kPressureColumn >= fields.count) return;
     const auto p = ReadWrittenNumber(fields.field[kPressureColumn], separators.decimal);
-    if (!p) continue;
+    if (!p) return;
+    // Pressures that occur at stations, with room to spare: 20 to 40 inHg
+    // is 677 to 1355 mb, and 700 to 1200 mb is 20.7 to 35.4 inHg.
     if (p->value >= 20 && p->value <= 40) ++inches;
     if (p->value >= 700 && p->value <= 1200) ++millibars;
   }
-  constexpr std::size_t kInches = 2, kMillibars = 0;
-  const bool runInches = q.runUnit == kInches;
-  const int other = runInches ? millibars : inches;
-  if (other == 0 || other * 2 <= inches + millibars) return std::nullopt;
-  return runInches ? kMillibars : kInches;
-}
+
+  std::optional<std::size_t> OtherUnit(const Quantity& q) const {
+    constexpr std::size_t kInches = 2, kMillibars = 0;
+    const bool runInches = q.runUnit == kInches;
+    const int other = runInches ? millibars : inches;
+    if (other == 0 || other * 2 <= inches + millibars) return std::nullopt;
+    return runInches ? kMillibars : kInches;
+  }
+
+  int inches = 0, millibars = 0;
+};
 
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string>& items) {
@@ -230,6 +232,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 struct MergeUnitsCheck::Tallies {
   std::vector<Quantity> quantities;
   std::vector<Tally> tallies;
+  PressureMagnitudes pressures;
 };
 
 MergeUnitsCheck::MergeUnitsCheck(const ConversionSettings& settings, LogSeparators separators)
@@ -239,6 +242,10 @@ MergeUnitsCheck::MergeUnitsCheck(const ConversionSettings& settings, LogSeparato
 }
 
 MergeUnitsCheck::~MergeUnitsCheck() = default;
+
+void MergeUnitsCheck::AddExisting(std::string_view line) {
+  tallies_->pressures.Add(line, separators_);
+}
 
 void MergeUnitsCheck::AddShared(std::string_view existing, std::string_view converted) {
   // Each line split once for all quantities.
@@ -250,14 +257,13 @@ void MergeUnitsCheck::AddShared(std::string_view existing, std::string_view conv
   }
 }
 
-std::optional<std::string> MergeUnitsCheck::Result(
-    const std::string& name, const std::vector<std::string_view>& existing) const {
+std::optional<std::string> MergeUnitsCheck::Result(const std::string& name) const {
   std::vector<std::string> shown, options;
   for (std::size_t i = 0; i < tallies_->quantities.size(); ++i) {
     const Quantity& q = tallies_->quantities[i];
     std::optional<std::size_t> unit = tallies_->tallies[i].OtherUnit();
     if (!unit && q.columns.front() == kPressureColumn) {
-      unit = PressureByMagnitude(q, existing, separators_);
+      unit = tallies_->pressures.OtherUnit(q);
     }
     if (!unit) continue;
     shown.push_back(q.units[*unit].shown);
@@ -275,8 +281,9 @@ std::optional<std::string> CheckMergeUnits(const std::string& name,
                                            const ConversionSettings& settings,
                                            const LogSeparators& separators) {
   MergeUnitsCheck check(settings, separators);
+  for (std::string_view line : existing) check.AddExisting(line);
   for (const SharedMinute& minute : shared) check.AddShared(minute.existing, minute.converted);
-  return check.Result(name, existing);
+  return check.Result(name);
 }
 
 std::optional<std::string> SeparatorHint(std::string_view line, const LogSeparators& separators,

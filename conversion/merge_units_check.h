@@ -47,10 +47,11 @@ class MergeUnitsCheck {
   MergeUnitsCheck& operator=(const MergeUnitsCheck&) = delete;
   ~MergeUnitsCheck();
 
+  // A readable line of the existing log.
+  void AddExisting(std::string_view line);
   void AddShared(std::string_view existing, std::string_view converted);
-  // What CheckMergeUnits returns for the shared minutes added so far.
-  [[nodiscard]] std::optional<std::string> Result(
-      const std::string& name, const std::vector<std::string_view>& existing) const;
+  // What CheckMergeUnits returns for the lines added so far.
+  [[nodiscard]] std::optional<std::string> Result(const std::string& name) const;
 
  private:
   struct Tallies;

@@ -111,33 +111,23 @@ MonthMerge::MonthMerge(std::string path, std::size_t fields, LogSeparators separ
 std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSystem& files) {
   existed_ = files.FileExists(path_);
   if (!existed_) return std::nullopt;
-  existingBytes_ = platform::ReadWholeFile(files, path_);
-  const std::string_view bytes = existingBytes_;
+  files_ = &files;
+  existingText_.Open(files, path_);
+  pass_ = Pass::Read;
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  byteOrderMark_ = bytes.starts_with(kByteOrderMark);
+  std::size_t offset = 0;
+  if (const auto first = existingText_.LineAt(0)) {
+    byteOrderMark_ = first->line.starts_with(kByteOrderMark);
+    if (byteOrderMark_) offset = kByteOrderMark.size();
+  }
   std::int32_t number = 0;
-  std::size_t start = byteOrderMark_ ? kByteOrderMark.size() : 0;
   // An empty line stays after the line before it: it takes that line's
   // minute (the first minute at the start).
   std::int32_t minute = 0;
-  // The next LF and CR from start on (the size for none), each found once.
-  std::size_t lf = std::string_view::npos, cr = std::string_view::npos;
-  const auto next = [&](char c, std::size_t& at) {
-    if (at == std::string_view::npos || at < start) {
-      const void* found = std::memchr(bytes.data() + start, c, bytes.size() - start);
-      at = found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
-                 : bytes.size();
-    }
-    return at;
-  };
-  while (start < bytes.size()) {
-    const std::size_t end = std::min(next('\n', lf), next('\r', cr));
-    const std::string_view line = bytes.substr(start, end - start);
+  while (const auto found = existingText_.LineAt(offset)) {
+    const std::string_view line = found->line;
     ++number;
-    const bool crLf = bytes.compare(end, 2, "\r\n") == 0;
-    crLfOnly_ = crLfOnly_ && crLf;
-    const std::size_t offset = start;
-    start = end + (crLf ? 2 : 1);
+    crLfOnly_ = crLfOnly_ && found->ending == 2;
     if (!line.empty()) {
       const std::optional<std::int32_t> read =
           ReadableMinute(line, separators_, fields_, year_, month_);
@@ -146,14 +136,19 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
         if (auto hint = SeparatorHint(line, separators_, fields_, year_, month_)) {
           reason += "; " + *hint;
         }
+        existingText_.Close();
         return Unreadable{number, std::move(reason)};
       }
       existingInOrder_ = existingInOrder_ && *read >= minute;
       minute = *read;
       ++existingKept_;
+      if (onExisting_) onExisting_(line);
     }
     existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset, 0});
+    existingHashes_.push_back(std::hash<std::string_view>()(line));
+    offset += line.size() + found->ending;
   }
+  existingText_.Close();
   firstOfMinute_.assign(kMinutesOfMonth, kNoLine);
   for (std::size_t i = 0; i < existing_.size(); ++i) {
     std::uint32_t& first = firstOfMinute_[static_cast<std::size_t>(existing_[i].minute)];
@@ -169,7 +164,14 @@ void MonthMerge::AddConverted(const Timestamp& timestamp, std::string_view text)
     const std::uint32_t first = firstOfMinute_[static_cast<std::size_t>(minute)];
     if (first != kNoLine) {
       ++alreadyPresent_;
-      if (onShared_) onShared_(Text(existingBytes_, existing_[first]), text);
+      if (onShared_) {
+        if (pass_ != Pass::Shared) {
+          existingText_.Open(*files_, path_);
+          pass_ = Pass::Shared;
+        }
+        const StampedLine& line = existing_[first];
+        onShared_(existingText_.Bytes(line.offset, line.length), text);
+      }
       return;
     }
   }
@@ -180,6 +182,8 @@ void MonthMerge::AddConverted(const Timestamp& timestamp, std::string_view text)
 }
 
 void MonthMerge::Merge() {
+  existingText_.Close();
+  pass_ = Pass::None;
   const std::vector<std::size_t> existing = ByMinute(existing_, existingInOrder_);
   const std::vector<std::size_t> converted = ByMinute(converted_, convertedInOrder_);
   unchanged_ = existed_ && crLfOnly_ && existingInOrder_ && converted.empty() && !existing_.empty();
@@ -198,27 +202,111 @@ void MonthMerge::Merge() {
   }
 }
 
-void MonthMerge::ForgetText() {
-  existingHashes_.reserve(existing_.size());
-  for (const StampedLine& line : existing_) {
-    existingHashes_.push_back(std::hash<std::string_view>()(Text(existingBytes_, line)));
+std::string_view MonthMerge::Line(std::size_t i) {
+  const Placed placed = order_[i];
+  if (!placed.existing) {
+    const StampedLine& line = converted_[placed.slot];
+    return {convertedBytes_.data() + line.offset, line.length};
   }
-  std::string().swap(existingBytes_);
+  if (pass_ != Pass::Lines) {
+    existingText_.Open(*files_, path_);
+    pass_ = Pass::Lines;
+  }
+  const StampedLine& line = existing_[placed.slot];
+  return existingText_.Bytes(line.offset, line.length);
+}
+
+void MonthMerge::ForgetText() {
+  existingText_.Close();
+  existingText_ = Window();
   std::string().swap(convertedBytes_);
 }
 
 bool MonthMerge::KeptAsItWas(std::size_t i, std::string_view text) const {
   const std::size_t slot = order_[i].slot;
-  if (existingHashes_.empty()) return text == Text(existingBytes_, existing_[slot]);
   return existing_[slot].length == text.size() &&
          existingHashes_[slot] == std::hash<std::string_view>()(text);
 }
 
-std::vector<std::string_view> MonthMerge::ExistingLines() const {
-  std::vector<std::string_view> lines;
-  lines.reserve(existing_.size());
-  for (const StampedLine& line : existing_) {
-    if (line.length != 0) lines.push_back(Text(existingBytes_, line));
+void MonthMerge::Window::Open(platform::FileSystem& files, const std::string& path) {
+  files_ = &files;
+  path_ = path;
+  file_ = files.OpenRead(path);
+  bytes_.clear();
+  start_ = 0;
+  ended_ = whole_ = false;
+  lf_ = cr_ = Search();
+}
+
+void MonthMerge::Window::Close() { file_.reset(); }
+
+bool MonthMerge::Window::ReadMore(std::size_t offset) {
+  if (ended_) return false;
+  if (!file_) throw platform::FileError(path_ + " could not be read again");
+  if (!whole_ && offset > start_) {
+    const std::size_t drop = std::min(offset - start_, bytes_.size());
+    bytes_.erase(0, drop);
+    start_ += drop;
   }
-  return lines;
+  const std::size_t kept = bytes_.size();
+  bytes_.resize(kept + kChunkBytes);
+  const std::size_t read = file_->Read(bytes_.data() + kept, kChunkBytes);
+  bytes_.resize(kept + read);
+  ended_ = read == 0;
+  return !ended_;
+}
+
+void MonthMerge::Window::ReadWhole() {
+  Open(*files_, path_);
+  whole_ = true;
+  while (ReadMore(0)) {
+  }
+}
+
+std::size_t MonthMerge::Window::Next(Search& search, char c, std::size_t offset) {
+  const std::size_t end = start_ + bytes_.size();
+  if (search.valid && search.from <= offset &&
+      (search.at != std::string::npos ? search.at >= offset : search.to == end)) {
+    return search.at;
+  }
+  // Where no c was found before, it is not looked for again.
+  std::size_t from = offset;
+  if (search.valid && search.at == std::string::npos && search.from <= offset &&
+      search.to > offset) {
+    from = search.to;
+  }
+  const void* found = std::memchr(bytes_.data() + (from - start_), c, end - from);
+  search = {offset,
+            found
+                ? start_ + static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data())
+                : std::string::npos,
+            end, true};
+  return search.at;
+}
+
+std::optional<MonthMerge::Window::Found> MonthMerge::Window::LineAt(std::size_t offset) {
+  if (offset < start_) ReadWhole();
+  for (;;) {
+    const std::size_t end = start_ + bytes_.size();
+    if (offset < end) {
+      const std::size_t at = std::min(Next(lf_, '\n', offset), Next(cr_, '\r', offset));
+      const char* const base = bytes_.data() - start_;
+      if (at != std::string::npos && (at + 1 < end || base[at] == '\n' || ended_)) {
+        const std::size_t ending = base[at] == '\r' && at + 1 < end && base[at + 1] == '\n' ? 2 : 1;
+        return Found{{base + offset, at - offset}, ending};
+      }
+      if (ended_) return Found{{base + offset, end - offset}, 0};
+    } else if (ended_) {
+      return std::nullopt;
+    }
+    ReadMore(offset);
+  }
+}
+
+std::string_view MonthMerge::Window::Bytes(std::size_t offset, std::size_t length) {
+  if (offset < start_) ReadWhole();
+  while (start_ + bytes_.size() < offset + length) {
+    if (!ReadMore(offset)) throw platform::FileError(path_ + " became shorter while it was read");
+  }
+  return {bytes_.data() + (offset - start_), length};
 }

@@ -1,14 +1,18 @@
 // Merging a month's converted lines into the monthly or extra log that was
 // there before the run (--merge): the month in which a station changed
 // programs holds the old program's lines for its first part and the new
-// program's own lines for the rest. Memory is bounded by the month: the
-// existing log's bytes in one buffer, the converted lines in another, and
-// for each line its minute and its place in its buffer.
+// program's own lines for the rest. The existing log is read forward in
+// chunks, once to read its lines and again where their text is needed; the
+// converted lines of minutes it lacks are kept in one buffer. Memory is
+// bounded by the month: a chunk, those converted lines, and for each line
+// its minute, its place and a hash. The existing log is assumed not to
+// change while its month is converted.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +49,10 @@ class MonthMerge {
   // when the file cannot be read.
   [[nodiscard]] std::optional<Unreadable> ReadExisting(platform::FileSystem& files);
 
+  // What each readable existing line is given to, as it is read. Set before
+  // ReadExisting.
+  using ExistingLineSink = std::function<void(std::string_view line)>;
+  void OnExistingLine(ExistingLineSink sink) { onExisting_ = std::move(sink); }
   // What a converted line whose minute an existing line holds is given to:
   // the first existing line of that minute and the converted line. Set
   // before the first converted line; such a line is only counted.
@@ -53,7 +61,8 @@ class MonthMerge {
   void OnSharedMinute(SharedMinuteSink sink) { onShared_ = std::move(sink); }
 
   // Takes the next converted line: its text in the output encoding, without
-  // line end. Needs ReadExisting first.
+  // line end. Needs ReadExisting first. Throws platform::FileError when the
+  // existing log cannot be read again for OnSharedMinute.
   void AddConverted(const Timestamp& timestamp, std::string_view text);
 
   // Orders the lines by time stamp: every existing line, and every converted
@@ -67,22 +76,20 @@ class MonthMerge {
     const Placed placed = order_[i];
     return {placed.existing, placed.existing ? placed.slot : converted_[placed.slot].number};
   }
-  std::string_view Line(std::size_t i) const {
-    const Placed placed = order_[i];
-    return placed.existing ? Text(existingBytes_, existing_[placed.slot])
-                           : Text(convertedBytes_, converted_[placed.slot]);
-  }
+  // Valid until the next call; best called in order of i, which reads the
+  // existing log once more. Throws platform::FileError when it cannot.
+  std::string_view Line(std::size_t i);
   // After Merge: whether the merged log holds exactly the existing log's
   // bytes (its lines kept in their order, each ending in CR LF, none
   // added), so that it need not be written. Never for a log without lines,
   // which a month without lines removes.
   bool unchanged() const { return unchanged_; }
-  // Once the merged log is written: frees the lines' text, keeping of each
-  // existing line a 64-bit hash, for KeptAsItWas. Line is then not to be
-  // called.
+  // Once the merged log is written: frees the converted lines' text and the
+  // chunk. Line is then not to be called.
   void ForgetText();
   // After Merge: whether text is existing line i of the merged log as it
-  // was; after ForgetText, whether its hash is that line's.
+  // was, by its length and a 64-bit hash of its bytes (a line changed by
+  // chance into another of the same hash is the one case taken as kept).
   bool KeptAsItWas(std::size_t i, std::string_view text) const;
 
   const std::string& path() const { return path_; }
@@ -90,8 +97,6 @@ class MonthMerge {
   // Whether the existing log starts with a UTF-8 byte order mark, which the
   // merged log then starts with too.
   bool byteOrderMark() const { return byteOrderMark_; }
-  // The existing lines as read, empty ones left out.
-  std::vector<std::string_view> ExistingLines() const;
   // After Merge: the existing lines kept, empty ones not counted, and the
   // converted lines left out because the log already had a line for their
   // minute.
@@ -113,9 +118,50 @@ class MonthMerge {
     bool existing;
     std::size_t slot;
   };
-  static std::string_view Text(const std::string& bytes, const StampedLine& line) {
-    return {bytes.data() + line.offset, line.length};
-  }
+  // A file's bytes read forward through one chunk (or, once read out of
+  // order, whole), the line in hand kept across chunks.
+  class Window {
+   public:
+    // The line from offset on, and how many bytes end it (2 for CR LF, 1 for
+    // CR or LF, 0 at the end of the file); nothing past the end.
+    struct Found {
+      std::string_view line;
+      std::size_t ending;
+    };
+    std::optional<Found> LineAt(std::size_t offset);
+    // The bytes [offset, offset + length).
+    std::string_view Bytes(std::size_t offset, std::size_t length);
+    // Reads the file at path from its start on. Throws platform::FileError.
+    void Open(platform::FileSystem& files, const std::string& path);
+    // Closes the file; what the window holds stays.
+    void Close();
+
+   private:
+    // Reads a chunk more, keeping the window's bytes from offset on (all of
+    // them when whole); false at the end of the file.
+    bool ReadMore(std::size_t offset);
+    // Serves the bytes from before the window: reads the whole file again.
+    void ReadWhole();
+
+    // The last search for a byte: from where, what it found (npos for
+    // nothing) and up to where it looked.
+    struct Search {
+      std::size_t from = 0, at = 0, to = 0;
+      bool valid = false;
+    };
+    // Where the first c at or past offset lies in the window, npos for
+    // none; each byte is looked at once while the offsets go forward.
+    std::size_t Next(Search& search, char c, std::size_t offset);
+
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    platform::FileSystem* files_ = nullptr;
+    std::string path_;
+    std::unique_ptr<platform::InputFile> file_;
+    std::string bytes_;
+    std::size_t start_ = 0;  // the offset in the file of bytes_[0]
+    bool ended_ = false, whole_ = false;
+    Search lf_, cr_;
+  };
 
   std::string path_;
   std::size_t fields_;
@@ -123,7 +169,9 @@ class MonthMerge {
   int year_, month_;
   bool existed_ = false;
   bool byteOrderMark_ = false;
-  std::string existingBytes_, convertedBytes_;
+  platform::FileSystem* files_ = nullptr;
+  Window existingText_;
+  std::string convertedBytes_;
   std::vector<StampedLine> existing_, converted_;
   // Whether the lines came in the order of their minutes, and whether every
   // existing line ended in CR LF.
@@ -131,10 +179,13 @@ class MonthMerge {
   bool crLfOnly_ = true;
   bool unchanged_ = false;
   std::vector<Placed> order_;
-  // After ForgetText: the hash of each existing line.
+  // The hash of each existing line.
   std::vector<std::size_t> existingHashes_;
+  // Which pass reads existingText_: lines are asked for in order within it.
+  enum class Pass { None, Read, Shared, Lines } pass_ = Pass::None;
   // For each minute of the month, the first existing line that holds it.
   std::vector<std::uint32_t> firstOfMinute_;
+  ExistingLineSink onExisting_;
   SharedMinuteSink onShared_;
   std::size_t convertedTaken_ = 0;
   std::int32_t existingKept_ = 0;

@@ -36,19 +36,15 @@ MonthOutput::MonthOutput(platform::FileSystem& files, const MonthPaths& paths, b
 
 bool MonthOutput::Begin() {
   if (choices_.merge) {
-    if (!NotInUse(log_) || (extra_ && !NotInUse(*extra_)) || !ReadExisting(log_) ||
-        (extra_ && !ReadExisting(*extra_))) {
-      return false;
-    }
-    if (log_.merge->existed()) {
-      log_.units =
-          std::make_unique<MergeUnitsCheck>(settings_, LogSeparators::Of(settings_, locale_));
-      log_.merge->OnSharedMinute(
-          [units = log_.units.get()](std::string_view existing, std::string_view converted) {
-            units->AddShared(existing, converted);
-          });
-    }
-    return true;
+    if (!NotInUse(log_) || (extra_ && !NotInUse(*extra_))) return false;
+    log_.units =
+        std::make_unique<MergeUnitsCheck>(settings_, LogSeparators::Of(settings_, locale_));
+    MergeUnitsCheck* units = log_.units.get();
+    log_.merge->OnExistingLine([units](std::string_view line) { units->AddExisting(line); });
+    log_.merge->OnSharedMinute([units](std::string_view existing, std::string_view converted) {
+      units->AddShared(existing, converted);
+    });
+    return ReadExisting(log_) && (!extra_ || ReadExisting(*extra_));
   }
   if (!log_.file) {
     if (files_.FileExists(log_.path)) files_.RemoveFile(log_.path);
@@ -82,8 +78,7 @@ bool MonthOutput::NotInUse(const OutputLog& log) {
 
 bool MonthOutput::InOtherUnits() {
   if (!log_.merge->existed()) return false;
-  const std::optional<std::string> units =
-      log_.units->Result(log_.name, log_.merge->ExistingLines());
+  const std::optional<std::string> units = log_.units->Result(log_.name);
   log_.units.reset();
   if (!units) return false;
   problems_.Add(*units + "; the month is left as it was");
@@ -164,6 +159,9 @@ void MonthOutput::Finish() {
       }
     }
   }
+  // No existing log stays open, so that the month's files can take its place.
+  if (log_.merge) log_.merge->ForgetText();
+  if (extra_ && extra_->merge) extra_->merge->ForgetText();
   if (log_.file) log_.file->Close();
   if (extra_ && extra_->file) extra_->file->Close();
 }

@@ -150,6 +150,8 @@ TEST_F(MonthMergeTest, TakesAnyLineEndAndKeepsEmptyLinesWhereTheyStand) {
                                          LogLine("15/01/23,12:00") + "\r" +
                                          LogLine("15/01/23,13:00"));
   MonthMerge merge = NewMerge();
+  std::vector<std::string> existing;
+  merge.OnExistingLine([&](std::string_view line) { existing.emplace_back(line); });
   ASSERT_FALSE(merge.ReadExisting(files));
   merge.AddConverted({2023, 1, 15, 11, 30}, "converted 11:30");
   merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
@@ -160,9 +162,9 @@ TEST_F(MonthMergeTest, TakesAnyLineEndAndKeepsEmptyLinesWhereTheyStand) {
   EXPECT_EQ(merge.existingKept(), 3);
   EXPECT_EQ(merge.alreadyPresent(), 1);
   EXPECT_FALSE(merge.byteOrderMark());
-  EXPECT_EQ(merge.ExistingLines(),
-            (std::vector<std::string_view>{LogLine("15/01/23,11:00"), LogLine("15/01/23,12:00"),
-                                           LogLine("15/01/23,13:00")}));
+  EXPECT_EQ(existing,
+            (std::vector<std::string>{LogLine("15/01/23,11:00"), LogLine("15/01/23,12:00"),
+                                      LogLine("15/01/23,13:00")}));
 }
 
 // A byte order mark at the start is no part of the first line: the line
