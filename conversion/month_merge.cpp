@@ -144,7 +144,7 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
       ++existingKept_;
       if (onExisting_) onExisting_(line);
     }
-    existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset, 0});
+    existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset});
     existingHashes_.push_back(std::hash<std::string_view>()(line));
     offset += line.size() + found->ending;
   }
@@ -176,9 +176,14 @@ void MonthMerge::AddConverted(const Timestamp& timestamp, std::string_view text)
     }
   }
   if (!converted_.empty() && minute < converted_.back().minute) convertedInOrder_ = false;
-  converted_.push_back(
-      {minute, static_cast<std::uint32_t>(text.size()), convertedBytes_.size(), number});
-  convertedBytes_.append(text);
+  if (convertedBlocks_.empty() ||
+      convertedBlocks_.back().size() + text.size() > convertedBlocks_.back().capacity()) {
+    convertedBlocks_.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+  }
+  std::string& block = convertedBlocks_.back();
+  converted_.push_back({minute, static_cast<std::uint32_t>(text.size()), block.size()});
+  taken_.push_back({number, convertedBlocks_.size() - 1});
+  block.append(text);
 }
 
 void MonthMerge::Merge() {
@@ -195,35 +200,36 @@ void MonthMerge::Merge() {
   while (e != existing.end() || c != converted.end()) {
     if (c == converted.end() ||
         (e != existing.end() && existing_[*e].minute <= converted_[*c].minute)) {
-      order_.push_back({true, *e++});
+      order_.push_back(static_cast<std::uint32_t>(*e++) | kExisting);
     } else {
-      order_.push_back({false, *c++});
+      order_.push_back(static_cast<std::uint32_t>(*c++));
     }
   }
 }
 
 std::string_view MonthMerge::Line(std::size_t i) {
-  const Placed placed = order_[i];
-  if (!placed.existing) {
-    const StampedLine& line = converted_[placed.slot];
-    return {convertedBytes_.data() + line.offset, line.length};
+  const std::uint32_t placed = order_[i];
+  const std::size_t slot = placed & ~kExisting;
+  if ((placed & kExisting) == 0) {
+    const StampedLine& line = converted_[slot];
+    return {convertedBlocks_[taken_[slot].block].data() + line.offset, line.length};
   }
   if (pass_ != Pass::Lines) {
     existingText_.Open(*files_, path_);
     pass_ = Pass::Lines;
   }
-  const StampedLine& line = existing_[placed.slot];
+  const StampedLine& line = existing_[slot];
   return existingText_.Bytes(line.offset, line.length);
 }
 
 void MonthMerge::ForgetText() {
   existingText_.Close();
   existingText_ = Window();
-  std::string().swap(convertedBytes_);
+  std::vector<std::string>().swap(convertedBlocks_);
 }
 
 bool MonthMerge::KeptAsItWas(std::size_t i, std::string_view text) const {
-  const std::size_t slot = order_[i].slot;
+  const std::size_t slot = order_[i] & ~kExisting;
   return existing_[slot].length == text.size() &&
          existingHashes_[slot] == std::hash<std::string_view>()(text);
 }

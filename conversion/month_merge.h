@@ -73,8 +73,10 @@ class MonthMerge {
   // After Merge: the number of lines, where line i comes from, and its text.
   std::size_t lines() const { return order_.size(); }
   LineOrigin Origin(std::size_t i) const {
-    const Placed placed = order_[i];
-    return {placed.existing, placed.existing ? placed.slot : converted_[placed.slot].number};
+    const std::uint32_t placed = order_[i];
+    const std::size_t slot = placed & ~kExisting;
+    return (placed & kExisting) != 0 ? LineOrigin{true, slot}
+                                     : LineOrigin{false, taken_[slot].number};
   }
   // Valid until the next call; best called in order of i, which reads the
   // existing log once more. Throws platform::FileError when it cannot.
@@ -104,20 +106,17 @@ class MonthMerge {
   std::int32_t alreadyPresent() const { return alreadyPresent_; }
 
  private:
-  // A line: its minute and where its text lies in its buffer; a converted
-  // line also its number in the order taken.
+  // A line: its minute and where its text lies in its file, or in its block
+  // for a converted line.
   struct StampedLine {
     std::int32_t minute;
     std::uint32_t length;
     std::size_t offset;
-    std::size_t number;
   };
-  // A line of the merged log: an existing or a converted line, by its index
-  // among those kept.
-  struct Placed {
-    bool existing;
-    std::size_t slot;
-  };
+  // A line of the merged log: kExisting and the index of an existing line,
+  // or the index of a converted line among those kept.
+  static constexpr std::uint32_t kExisting = 0x80000000;
+
   // A file's bytes read forward through one chunk (or, once read out of
   // order, whole), the line in hand kept across chunks.
   class Window {
@@ -171,14 +170,24 @@ class MonthMerge {
   bool byteOrderMark_ = false;
   platform::FileSystem* files_ = nullptr;
   Window existingText_;
-  std::string convertedBytes_;
+  // The converted lines' text in blocks of about a MiB, each line whole in
+  // one block, so that the text is never copied to grow.
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::vector<std::string> convertedBlocks_;
   std::vector<StampedLine> existing_, converted_;
+  // Of each converted line kept: its number in the order taken and its
+  // block.
+  struct Taken {
+    std::size_t number;
+    std::size_t block;
+  };
+  std::vector<Taken> taken_;
   // Whether the lines came in the order of their minutes, and whether every
   // existing line ended in CR LF.
   bool existingInOrder_ = true, convertedInOrder_ = true;
   bool crLfOnly_ = true;
   bool unchanged_ = false;
-  std::vector<Placed> order_;
+  std::vector<std::uint32_t> order_;
   // The hash of each existing line.
   std::vector<std::size_t> existingHashes_;
   // Which pass reads existingText_: lines are asked for in order within it.
