@@ -117,9 +117,10 @@ std::optional<HeldBack> ParallelRun::RunRound(std::size_t first) {
   round.months.resize(paths_.size() - first);
   OrderedJobs jobs;
   jobs.count = round.months.size();
-  // A merge holds the month's existing logs whole while it converts the
-  // month (about 12 MB for a month of one-minute lines): so few of them at
-  // once that the run stays within 64 MiB whatever the jobs.
+  // A merge holds the month's converted lines of the minutes its logs lack
+  // until it writes them (about 12 MB for a month of one-minute lines
+  // merged into no log): so few of them at once that the run stays within
+  // 64 MiB whatever the jobs.
   jobs.threads = c_.mergeExisting ? std::min(c_.jobs, kMergedMonthsAtOnce) : c_.jobs;
   // Months ahead of the oldest one not yet released: one per worker and one
   // done and waiting, so that memory does not grow with the number of
