@@ -90,8 +90,9 @@ class MonthMerge {
   // chunk. Line is then not to be called.
   void ForgetText();
   // After Merge: whether text is existing line i of the merged log as it
-  // was, by its length and a 64-bit hash of its bytes (a line changed by
-  // chance into another of the same hash is the one case taken as kept).
+  // was, by its length and a hash of its bytes (std::hash, 64 bits where
+  // std::size_t has them: a line changed by chance into another of the same
+  // hash is the one case taken as kept).
   bool KeptAsItWas(std::size_t i, std::string_view text) const;
 
   const std::string& path() const { return path_; }
