@@ -200,6 +200,65 @@ TEST_F(MonthMergeTest, SharedMinutesPairTheExistingAndTheConvertedLine) {
   EXPECT_EQ(merge.alreadyPresent(), 2);
 }
 
+// The existing log is read in chunks of 64 KiB: a CR LF split between two
+// chunks ends one line, and the lines of the minutes that converted lines
+// share, asked for out of order, are still the lines of the log.
+TEST_F(MonthMergeTest, ReadsLinesAcrossChunksAndInAnyOrder) {
+  const std::string first = LogLine("15/01/23,11:00") + "\r\n";
+  const std::string second = LogLine("15/01/23,12:00");
+  const std::string third = LogLine("15/01/23,13:00");
+  constexpr std::size_t kChunk = 64 * 1024;
+  // Empty lines ending in LF alone, so that the CR after the second line is
+  // the last byte of the first chunk.
+  const std::size_t empty = kChunk - 1 - first.size() - second.size();
+  files.AddFile("/out/Jan23log.txt",
+                first + std::string(empty, '\n') + second + "\r\n" + third + "\r\n");
+  MonthMerge merge = NewMerge();
+  std::vector<std::pair<std::string, std::string>> shared;
+  merge.OnSharedMinute([&](std::string_view existing, std::string_view converted) {
+    shared.emplace_back(existing, converted);
+  });
+  ASSERT_FALSE(merge.ReadExisting(files));
+  merge.AddConverted({2023, 1, 15, 13, 0}, "converted 13:00");
+  merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
+  merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
+  merge.Merge();
+  EXPECT_EQ(shared, (std::vector<std::pair<std::string, std::string>>{
+                        {third, "converted 13:00"},
+                        {LogLine("15/01/23,11:00"), "converted 11:00"},
+                        {second, "converted 12:00"}}));
+  std::string empties;
+  for (std::size_t i = 0; i < empty; ++i) empties += "\r\n";
+  EXPECT_EQ(MergedText(merge), first + empties + second + "\r\n" + third + "\r\n");
+  EXPECT_FALSE(merge.unchanged());
+  EXPECT_EQ(merge.existingKept(), 3);
+  EXPECT_EQ(merge.alreadyPresent(), 3);
+}
+
+// A log whose merged lines would be its own bytes need not be written; a
+// line added, or a line end other than CR LF, makes it change.
+TEST_F(MonthMergeTest, TellsWhenTheMergedLogIsTheExistingOne) {
+  struct Case {
+    std::string existing;
+    bool addsALine;
+    bool unchanged;
+  };
+  const std::string line = LogLine("15/01/23,11:00");
+  const Case cases[] = {
+      {line + "\r\n", false, true}, {"\xEF\xBB\xBF" + line + "\r\n\r\n", false, true},
+      {line + "\r\n", true, false}, {line + "\n", false, false},
+      {line, false, false},         {"", false, false}};
+  for (const Case& c : cases) {
+    files.AddFile("/out/Jan23log.txt", c.existing);
+    MonthMerge merge = NewMerge();
+    ASSERT_FALSE(merge.ReadExisting(files));
+    merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
+    if (c.addsALine) merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
+    merge.Merge();
+    EXPECT_EQ(merge.unchanged(), c.unchanged) << c.existing;
+  }
+}
+
 TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
   files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\r\n\r\n" +
                                          LogLine("15/01/23,12:00").substr(0, 40) + "\r\n" +
