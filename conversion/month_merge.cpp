@@ -98,6 +98,22 @@ std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSepar
   return minute;
 }
 
+// A 64-bit hash of a line's bytes, eight at a time, as strong on 32-bit
+// machines as on 64-bit ones (which std::hash is not). Each step is a
+// bijection of the hash so far for a given word, so lines that differ in
+// one word only never share a hash.
+std::uint64_t LineHash(std::string_view line) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+  std::uint64_t hash = line.size() * kMultiplier;
+  for (std::size_t at = 0; at < line.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, std::min<std::size_t>(8, line.size() - at));
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
 }  // namespace
 
 MonthMerge::MonthMerge(std::string path, std::size_t fields, LogSeparators separators, int year,
@@ -145,7 +161,7 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
       if (onExisting_) onExisting_(line);
     }
     existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset});
-    existingHashes_.push_back(std::hash<std::string_view>()(line));
+    existingHashes_.push_back(LineHash(line));
     offset += line.size() + found->ending;
   }
   existingText_.Close();
@@ -230,8 +246,7 @@ void MonthMerge::ForgetText() {
 
 bool MonthMerge::KeptAsItWas(std::size_t i, std::string_view text) const {
   const std::size_t slot = order_[i] & ~kExisting;
-  return existing_[slot].length == text.size() &&
-         existingHashes_[slot] == std::hash<std::string_view>()(text);
+  return existing_[slot].length == text.size() && existingHashes_[slot] == LineHash(text);
 }
 
 void MonthMerge::Window::Open(platform::FileSystem& files, const std::string& path) {

@@ -90,9 +90,10 @@ class MonthMerge {
   // chunk. Line is then not to be called.
   void ForgetText();
   // After Merge: whether text is existing line i of the merged log as it
-  // was, by its length and a hash of its bytes (std::hash, 64 bits where
-  // std::size_t has them: a line changed by chance into another of the same
-  // hash is the one case taken as kept).
+  // was, by its length and a 64-bit hash of its bytes. A change of one
+  // byte (a digit, a separator) always changes the hash; a line changed by
+  // chance in several places into another of the same hash is the one case
+  // taken as kept.
   bool KeptAsItWas(std::size_t i, std::string_view text) const;
 
   const std::string& path() const { return path_; }
@@ -190,7 +191,7 @@ class MonthMerge {
   bool unchanged_ = false;
   std::vector<std::uint32_t> order_;
   // The hash of each existing line.
-  std::vector<std::size_t> existingHashes_;
+  std::vector<std::uint64_t> existingHashes_;
   // Which pass reads existingText_: lines are asked for in order within it.
   enum class Pass { None, Read, Shared, Lines } pass_ = Pass::None;
   // For each minute of the month, the first existing line that holds it.
