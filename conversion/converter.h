@@ -109,8 +109,10 @@ class Converter {
   // A month's monthly and extra log that exist before its conversion are
   // merged with the converted lines (MonthMerge) instead of being rebuilt
   // from them; a merged log is written whole beside the old one and put in
-  // its place once complete. A month whose existing lines cannot all be read
-  // is left as it was, with one error-log line naming the line.
+  // its place once complete, unless it would hold the old one's bytes, which
+  // then stays untouched. A month whose existing lines cannot all be read
+  // is left as it was, with one error-log line naming the line. With jobs
+  // above 1, at most two months are merged at once.
   bool mergeExisting = false;
   // Every log a month writes is read back and checked against what was
   // converted (MonthVerification); a difference adds an error-log line.

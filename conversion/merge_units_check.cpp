@@ -1,8 +1,12 @@
 #include "conversion/merge_units_check.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
+
+#include "conversion/written_number.h"
 
 namespace {
 
@@ -59,8 +63,41 @@ std::vector<Quantity> QuantitiesOf(const ConversionSettings& settings) {
 
 constexpr std::size_t kPressureColumn = 10;
 
+// The fields of a line up to the last column of a quantity, cut at the list
+// separator without allocating: count is that of all the fields, or of the
+// first kShown when there are more.
+constexpr std::size_t kShown = 12;
+struct FirstFields {
+  FirstFields(std::string_view line, std::string_view listSep) {
+    if (listSep.size() == 1) {
+      // Fields of a few bytes: a loop beats a search per field.
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != listSep[0]) continue;
+        field[count++] = line.substr(start, i - start);
+        if (count == kShown) return;
+        start = i + 1;
+      }
+      field[count++] = line.substr(start);
+      return;
+    }
+    if (listSep.empty()) {
+      field[count++] = line;
+      return;
+    }
+    for (;;) {
+      const std::size_t at = line.find(listSep);
+      field[count++] = line.substr(0, at);
+      if (at == std::string_view::npos || count == kShown) return;
+      line.remove_prefix(at + listSep.size());
+    }
+  }
+  std::array<std::string_view, kShown> field;
+  std::size_t count = 0;
+};
+
 // Half a unit of the last place a number's text gives it.
-double HalfLastPlace(const LogNumber& number) { return 0.5 * std::pow(10.0, number.lastPlace); }
+double HalfLastPlace(const LogNumber& number) { return 0.5 * PowerOfTen(number.lastPlace); }
 
 bool SameUnit(const Unit& a, const Unit& b) { return a.scale == b.scale && a.offset == b.offset; }
 
@@ -68,33 +105,33 @@ bool SameUnit(const Unit& a, const Unit& b) { return a.scale == b.scale && a.off
 // values at which the unit and the run's give different numbers, and of
 // those, the ones that match the unit and the ones that match the run's.
 struct Tally {
-  explicit Tally(std::size_t units) : distinct(units), matches(units), runMatches(units) {}
+  explicit Tally(const Quantity& q)
+      : distinct(q.units.size()),
+        matches(q.units.size()),
+        runMatches(q.units.size()),
+        last(q.columns.size()) {}
 
   // Counts the quantity's columns of one shared minute, split into fields.
-  void Add(const Quantity& q, const std::vector<std::string_view>& existingFields,
-           const std::vector<std::string_view>& convertedFields, std::string_view decimal) {
-    const Unit& run = q.units[q.runUnit];
-    for (std::size_t column : q.columns) {
-      if (column >= existingFields.size() || column >= convertedFields.size()) continue;
-      const auto e = ReadLogNumber(existingFields[column], decimal);
-      const auto c = ReadLogNumber(convertedFields[column], decimal);
-      if (!e || !c) continue;
-      const double base = (c->value - run.offset) * run.scale;
-      const double baseTolerance = HalfLastPlace(*c) * run.scale;
-      const bool runMatch = std::abs(e->value - c->value) <=
-                            HalfLastPlace(*e) + HalfLastPlace(*c) + 1e-9 * std::abs(c->value);
+  void Add(const Quantity& q, const FirstFields& existingFields, const FirstFields& convertedFields,
+           std::string_view decimal) {
+    for (std::size_t k = 0; k < q.columns.size(); ++k) {
+      const std::size_t column = q.columns[k];
+      if (column >= existingFields.count || column >= convertedFields.count) continue;
+      // Values change slowly from one minute to the next: the same two
+      // texts count as they did.
+      Column& seen = last[k];
+      const std::string_view e = existingFields.field[column];
+      const std::string_view c = convertedFields.field[column];
+      if (!seen.valid || seen.existing != e || seen.converted != c) {
+        seen.existing.assign(e);
+        seen.converted.assign(c);
+        seen.outcome = Outcome(q, e, c, decimal);
+        seen.valid = true;
+      }
       for (std::size_t u = 0; u < q.units.size(); ++u) {
-        const Unit& unit = q.units[u];
-        if (SameUnit(unit, run)) continue;
-        const double predicted = base / unit.scale + unit.offset;
-        const double tolerance =
-            HalfLastPlace(*e) + baseTolerance / unit.scale + 1e-9 * std::abs(predicted);
-        // Only a value at which the two units give different numbers tells.
-        const double apart = std::abs(predicted - c->value);
-        if (apart <= tolerance + HalfLastPlace(*c)) continue;
-        ++distinct[u];
-        if (std::abs(e->value - predicted) <= tolerance) ++matches[u];
-        if (runMatch) ++runMatches[u];
+        distinct[u] += seen.outcome[u] & kDistinct ? 1 : 0;
+        matches[u] += seen.outcome[u] & kMatch ? 1 : 0;
+        runMatches[u] += seen.outcome[u] & kRunMatch ? 1 : 0;
       }
     }
   }
@@ -110,30 +147,73 @@ struct Tally {
   }
 
   std::vector<int> distinct, matches, runMatches;
+
+ private:
+  static constexpr std::uint8_t kDistinct = 1, kMatch = 2, kRunMatch = 4;
+  static constexpr std::size_t kMostUnits = 4;
+  using Outcomes = std::array<std::uint8_t, kMostUnits>;
+
+  // What one existing value and its converted value count for each unit.
+  static Outcomes Outcome(const Quantity& q, std::string_view existing, std::string_view converted,
+                          std::string_view decimal) {
+    Outcomes outcome{};
+    const auto e = ReadWrittenNumber(existing, decimal);
+    const auto c = ReadWrittenNumber(converted, decimal);
+    if (!e || !c) return outcome;
+    const Unit& run = q.units[q.runUnit];
+    const double base = (c->value - run.offset) * run.scale;
+    const double baseTolerance = HalfLastPlace(*c) * run.scale;
+    const bool runMatch = std::abs(e->value - c->value) <=
+                          HalfLastPlace(*e) + HalfLastPlace(*c) + 1e-9 * std::abs(c->value);
+    for (std::size_t u = 0; u < q.units.size(); ++u) {
+      const Unit& unit = q.units[u];
+      if (SameUnit(unit, run)) continue;
+      const double predicted = base / unit.scale + unit.offset;
+      const double tolerance =
+          HalfLastPlace(*e) + baseTolerance / unit.scale + 1e-9 * std::abs(predicted);
+      // Only a value at which the two units give different numbers tells.
+      const double apart = std::abs(predicted - c->value);
+      if (apart <= tolerance + HalfLastPlace(*c)) continue;
+      outcome[u] = static_cast<std::uint8_t>(
+          kDistinct | (std::abs(e->value - predicted) <= tolerance ? kMatch : 0) |
+          (runMatch ? kRunMatch : 0));
+    }
+    return outcome;
+  }
+
+  // The texts of a column last counted, and what they counted for.
+  struct Column {
+    std::string existing, converted;
+    Outcomes outcome{};
+    bool valid = false;
+  };
+  std::vector<Column> last;
 };
 
 // What the magnitude of the existing pressures says: inHg or mb, when most
 // of the readable values lie in the other system's range.
-std::optional<std::size_t> PressureByMagnitude(const Quantity& q,
-                                               const std::vector<std::string_view>& existing,
-                                               const LogSeparators& separators) {
-  // Pressures that occur at stations, with room to spare: 20 to 40 inHg is
-  // 677 to 1355 mb, and 700 to 1200 mb is 20.7 to 35.4 inHg.
-  int inches = 0, millibars = 0;
-  for (std::string_view line : existing) {
-    const auto fields = SplitLogLine(line, separators.list);
-    if (kPressureColumn >= fields.size()) continue;
-    const auto p = ReadLogNumber(fields[kPressureColumn], separators.decimal);
-    if (!p) continue;
+struct PressureMagnitudes {
+  void Add(std::string_view line, const LogSeparators& separators) {
+    const FirstFields fields(line, separators.list);
+    if (kPressureColumn >= fields.count) return;
+    const auto p = ReadWrittenNumber(fields.field[kPressureColumn], separators.decimal);
+    if (!p) return;
+    // Pressures that occur at stations, with room to spare: 20 to 40 inHg
+    // is 677 to 1355 mb, and 700 to 1200 mb is 20.7 to 35.4 inHg.
     if (p->value >= 20 && p->value <= 40) ++inches;
     if (p->value >= 700 && p->value <= 1200) ++millibars;
   }
-  constexpr std::size_t kInches = 2, kMillibars = 0;
-  const bool runInches = q.runUnit == kInches;
-  const int other = runInches ? millibars : inches;
-  if (other == 0 || other * 2 <= inches + millibars) return std::nullopt;
-  return runInches ? kMillibars : kInches;
-}
+
+  std::optional<std::size_t> OtherUnit(const Quantity& q) const {
+    constexpr std::size_t kInches = 2, kMillibars = 0;
+    const bool runInches = q.runUnit == kInches;
+    const int other = runInches ? millibars : inches;
+    if (other == 0 || other * 2 <= inches + millibars) return std::nullopt;
+    return runInches ? kMillibars : kInches;
+  }
+
+  int inches = 0, millibars = 0;
+};
 
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string>& items) {
@@ -149,28 +229,41 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-std::optional<std::string> CheckMergeUnits(const std::string& name,
-                                           const std::vector<std::string_view>& existing,
-                                           const std::vector<SharedMinute>& shared,
-                                           const ConversionSettings& settings,
-                                           const LogSeparators& separators) {
-  const std::vector<Quantity> quantities = QuantitiesOf(settings);
+struct MergeUnitsCheck::Tallies {
+  std::vector<Quantity> quantities;
   std::vector<Tally> tallies;
-  for (const Quantity& q : quantities) tallies.emplace_back(q.units.size());
+  PressureMagnitudes pressures;
+};
+
+MergeUnitsCheck::MergeUnitsCheck(const ConversionSettings& settings, LogSeparators separators)
+    : separators_(std::move(separators)), tallies_(std::make_unique<Tallies>()) {
+  tallies_->quantities = QuantitiesOf(settings);
+  for (const Quantity& q : tallies_->quantities) tallies_->tallies.emplace_back(q);
+}
+
+MergeUnitsCheck::~MergeUnitsCheck() = default;
+
+void MergeUnitsCheck::AddExisting(std::string_view line) {
+  tallies_->pressures.Add(line, separators_);
+}
+
+void MergeUnitsCheck::AddShared(std::string_view existing, std::string_view converted) {
   // Each line split once for all quantities.
-  for (const SharedMinute& minute : shared) {
-    const auto existingFields = SplitLogLine(minute.existing, separators.list);
-    const auto convertedFields = SplitLogLine(minute.converted, separators.list);
-    for (std::size_t i = 0; i < quantities.size(); ++i) {
-      tallies[i].Add(quantities[i], existingFields, convertedFields, separators.decimal);
-    }
+  const FirstFields existingFields(existing, separators_.list);
+  const FirstFields convertedFields(converted, separators_.list);
+  for (std::size_t i = 0; i < tallies_->quantities.size(); ++i) {
+    tallies_->tallies[i].Add(tallies_->quantities[i], existingFields, convertedFields,
+                             separators_.decimal);
   }
+}
+
+std::optional<std::string> MergeUnitsCheck::Result(const std::string& name) const {
   std::vector<std::string> shown, options;
-  for (std::size_t i = 0; i < quantities.size(); ++i) {
-    const Quantity& q = quantities[i];
-    std::optional<std::size_t> unit = tallies[i].OtherUnit();
+  for (std::size_t i = 0; i < tallies_->quantities.size(); ++i) {
+    const Quantity& q = tallies_->quantities[i];
+    std::optional<std::size_t> unit = tallies_->tallies[i].OtherUnit();
     if (!unit && q.columns.front() == kPressureColumn) {
-      unit = PressureByMagnitude(q, existing, separators);
+      unit = tallies_->pressures.OtherUnit(q);
     }
     if (!unit) continue;
     shown.push_back(q.units[*unit].shown);
@@ -180,6 +273,17 @@ std::optional<std::string> CheckMergeUnits(const std::string& name,
   std::string optionText;
   for (const std::string& option : options) optionText += (optionText.empty() ? "" : " ") + option;
   return name + " holds " + Listed(shown) + ": add " + optionText;
+}
+
+std::optional<std::string> CheckMergeUnits(const std::string& name,
+                                           const std::vector<std::string_view>& existing,
+                                           const std::vector<SharedMinute>& shared,
+                                           const ConversionSettings& settings,
+                                           const LogSeparators& separators) {
+  MergeUnitsCheck check(settings, separators);
+  for (std::string_view line : existing) check.AddExisting(line);
+  for (const SharedMinute& minute : shared) check.AddShared(minute.existing, minute.converted);
+  return check.Result(name);
 }
 
 std::optional<std::string> SeparatorHint(std::string_view line, const LogSeparators& separators,

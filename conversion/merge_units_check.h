@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,27 @@ struct SharedMinute {
     const std::string& name, const std::vector<std::string_view>& existing,
     const std::vector<SharedMinute>& shared, const ConversionSettings& settings,
     const LogSeparators& separators);
+
+// CheckMergeUnits fed one shared minute at a time, as a merge meets them,
+// without keeping the lines.
+class MergeUnitsCheck {
+ public:
+  MergeUnitsCheck(const ConversionSettings& settings, LogSeparators separators);
+  MergeUnitsCheck(const MergeUnitsCheck&) = delete;
+  MergeUnitsCheck& operator=(const MergeUnitsCheck&) = delete;
+  ~MergeUnitsCheck();
+
+  // A readable line of the existing log.
+  void AddExisting(std::string_view line);
+  void AddShared(std::string_view existing, std::string_view converted);
+  // What CheckMergeUnits returns for the lines added so far.
+  [[nodiscard]] std::optional<std::string> Result(const std::string& name) const;
+
+ private:
+  struct Tallies;
+  LogSeparators separators_;
+  std::unique_ptr<Tallies> tallies_;
+};
 
 // For a line that cannot be read with the run's separators: the separators
 // with which it reads, as "its fields are separated by ";" with "," as

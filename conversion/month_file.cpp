@@ -42,6 +42,11 @@ void MonthFile::AppendLine(std::string_view bytes) {
   buffer_[used_++] = '\n';
 }
 
+void MonthFile::KeepTarget(std::int32_t lines) {
+  lines_ = lines;
+  kept_ = true;
+}
+
 void MonthFile::Flush() {
   if (used_ != 0) WriteOut({buffer_.get(), used_});
   used_ = 0;
@@ -75,6 +80,14 @@ void MonthFile::Close() {
 std::optional<std::string> MonthFile::Commit() {
   Close();
   done_ = true;
+  if (kept_) {
+    try {
+      if (files_.FileExists(partial_)) files_.RemoveFile(partial_);
+    } catch (const std::exception&) {
+      // the target is as it should be: a partial file left over is no failure
+    }
+    return std::nullopt;
+  }
   if (!failure_ && lines_ == 0) {
     if (files_.FileExists(target_)) files_.RemoveFile(target_);
     return std::nullopt;

@@ -39,6 +39,11 @@ class MonthFile {
   // the partial file is kept for Commit, and later lines are only counted.
   void AppendLine(std::string_view bytes);
 
+  // Instead of appending lines: the target already holds exactly the lines
+  // lines that would be appended, so nothing is written and Commit leaves
+  // it as it is (removing a partial file left by a run that was killed).
+  void KeepTarget(std::int32_t lines);
+
   // Writes what the buffer holds and closes the partial file, freeing the
   // buffer; Commit does it when it has not been done. Never throws.
   void Close();
@@ -74,5 +79,6 @@ class MonthFile {
   std::int32_t lines_ = 0;
   bool opened_ = false;  // the partial file is ours to remove
   bool done_ = false;    // committed or abandoned
+  bool kept_ = false;    // KeepTarget
   std::optional<std::string> failure_;
 };

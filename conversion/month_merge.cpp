@@ -1,20 +1,117 @@
 #include "conversion/month_merge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <utility>
+
+#include "conversion/written_number.h"
 
 namespace {
 
 constexpr std::size_t kMinutesOfMonth = 31 * 24 * 60;
+constexpr std::uint32_t kNoLine = static_cast<std::uint32_t>(-1);
 
 // The indexes of lines in the order of their minutes, stable.
 template <typename Lines>
-std::vector<std::size_t> ByMinute(const Lines& lines) {
+std::vector<std::size_t> ByMinute(const Lines& lines, bool inOrder) {
   std::vector<std::size_t> indexes(lines.size());
   std::iota(indexes.begin(), indexes.end(), std::size_t{0});
-  std::ranges::stable_sort(indexes, {}, [&](std::size_t i) { return lines[i].minute; });
+  if (!inOrder)
+    std::ranges::stable_sort(indexes, {}, [&](std::size_t i) { return lines[i].minute; });
   return indexes;
+}
+
+// Whether a field from p on is the usual number of a log: an optional "-",
+// digits and optionally the decimal separator and digits, at most 15 digits
+// in all, which ReadWrittenNumber reads as it stands; sets p to its end,
+// the list separator or the end of the line.
+bool PlainNumber(const char*& p, const char* end, char list, char decimal) {
+  if (p != end && *p == '-') ++p;
+  const char* const start = p;
+  while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+  if (p == start) return false;
+  std::ptrdiff_t digits = p - start;
+  if (p != end && *p == decimal) {
+    const char* const fraction = ++p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+    if (p == fraction) return false;
+    digits += p - fraction;
+  }
+  return (p == end || *p == list) && digits <= 15;
+}
+
+// The minute of a line that ReadExistingLogLine reads, without allocating;
+// nothing for every line it cannot read, whose reason it then gives. The
+// numbers read as ReadLogNumber reads them (ReadWrittenNumber).
+std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSeparators& separators,
+                                           std::size_t fields, int year, int month) {
+  const std::string_view list = separators.list;
+  if (list.empty() || std::memchr(line.data(), '\0', line.size()) != nullptr) return std::nullopt;
+  if (list.size() == 1 && separators.decimal.size() == 1 && list != separators.decimal) {
+    // One pass over the usual line; a field of any other form is read as
+    // below.
+    const char* const end = line.data() + line.size();
+    const char* p = static_cast<const char*>(std::memchr(line.data(), list[0], line.size()));
+    if (p == nullptr) return std::nullopt;
+    const char* time = p + 1;
+    p = static_cast<const char*>(std::memchr(time, list[0], static_cast<std::size_t>(end - time)));
+    const std::optional<std::int32_t> minute = ReadLogMinute(
+        {line.data(), static_cast<std::size_t>(time - 1 - line.data())},
+        {time, static_cast<std::size_t>((p ? p : end) - time)}, separators, year, month);
+    if (!minute) return std::nullopt;
+    std::size_t count = 2;
+    while (p != nullptr && p != end) {
+      const char* field = ++p;
+      ++count;
+      if (!PlainNumber(p, end, list[0], separators.decimal[0])) {
+        p = static_cast<const char*>(
+            std::memchr(field, list[0], static_cast<std::size_t>(end - field)));
+        if (!ReadWrittenNumber({field, static_cast<std::size_t>((p ? p : end) - field)},
+                               separators.decimal)) {
+          return std::nullopt;
+        }
+      }
+    }
+    if (count < fields) return std::nullopt;
+    return minute;
+  }
+  std::string_view date;
+  std::optional<std::int32_t> minute;
+  std::size_t count = 0;
+  for (std::size_t start = 0;; ++count) {
+    std::size_t at = line.find(list, start);
+    const std::string_view field =
+        line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    if (count == 0) {
+      date = field;
+    } else if (count == 1) {
+      minute = ReadLogMinute(date, field, separators, year, month);
+      if (!minute) return std::nullopt;
+    } else if (!ReadWrittenNumber(field, separators.decimal)) {
+      return std::nullopt;
+    }
+    if (at == std::string_view::npos) break;
+    start = at + list.size();
+  }
+  if (count + 1 < fields) return std::nullopt;
+  return minute;
+}
+
+// A 64-bit hash of a line's bytes, eight at a time, as strong on 32-bit
+// machines as on 64-bit ones (which std::hash is not). Each step is a
+// bijection of the hash so far for a given word, so lines that differ in
+// one word only never share a hash.
+std::uint64_t LineHash(std::string_view line) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+  std::uint64_t hash = line.size() * kMultiplier;
+  for (std::size_t at = 0; at < line.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, std::min<std::size_t>(8, line.size() - at));
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  return hash;
 }
 
 }  // namespace
@@ -30,55 +127,87 @@ MonthMerge::MonthMerge(std::string path, std::size_t fields, LogSeparators separ
 std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSystem& files) {
   existed_ = files.FileExists(path_);
   if (!existed_) return std::nullopt;
-  const std::string bytes = platform::ReadWholeFile(files, path_);
+  files_ = &files;
+  existingText_.Open(files, path_);
+  pass_ = Pass::Read;
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  byteOrderMark_ = bytes.starts_with(kByteOrderMark);
+  std::size_t offset = 0;
+  if (const auto first = existingText_.LineAt(0)) {
+    byteOrderMark_ = first->line.starts_with(kByteOrderMark);
+    if (byteOrderMark_) offset = kByteOrderMark.size();
+  }
   std::int32_t number = 0;
-  std::size_t start = byteOrderMark_ ? kByteOrderMark.size() : 0;
   // An empty line stays after the line before it: it takes that line's
   // minute (the first minute at the start).
   std::int32_t minute = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string_view line(bytes.data() + start, end - start);
+  while (const auto found = existingText_.LineAt(offset)) {
+    const std::string_view line = found->line;
     ++number;
-    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    crLfOnly_ = crLfOnly_ && found->ending == 2;
     if (!line.empty()) {
-      ReadLogLine read = ReadExistingLogLine(line, separators_, fields_, year_, month_);
-      if (!read.minute) {
+      const std::optional<std::int32_t> read =
+          ReadableMinute(line, separators_, fields_, year_, month_);
+      if (!read) {
+        std::string reason = ReadExistingLogLine(line, separators_, fields_, year_, month_).reason;
         if (auto hint = SeparatorHint(line, separators_, fields_, year_, month_)) {
-          read.reason += "; " + *hint;
+          reason += "; " + *hint;
         }
-        return Unreadable{number, std::move(read.reason)};
+        existingText_.Close();
+        return Unreadable{number, std::move(reason)};
       }
-      minute = *read.minute;
+      existingInOrder_ = existingInOrder_ && *read >= minute;
+      minute = *read;
       ++existingKept_;
+      if (onExisting_) onExisting_(line);
     }
-    existing_.push_back({minute, std::string(line)});
+    existing_.push_back({minute, static_cast<std::uint32_t>(line.size()), offset});
+    existingHashes_.push_back(LineHash(line));
+    offset += line.size() + found->ending;
+  }
+  existingText_.Close();
+  firstOfMinute_.assign(kMinutesOfMonth, kNoLine);
+  for (std::size_t i = 0; i < existing_.size(); ++i) {
+    std::uint32_t& first = firstOfMinute_[static_cast<std::size_t>(existing_[i].minute)];
+    if (existing_[i].length != 0 && first == kNoLine) first = static_cast<std::uint32_t>(i);
   }
   return std::nullopt;
 }
 
-void MonthMerge::AddConverted(const Timestamp& timestamp, std::string text) {
-  converted_.push_back({MinuteOfMonth(timestamp), std::move(text)});
+void MonthMerge::AddConverted(const Timestamp& timestamp, std::string_view text) {
+  const std::int32_t minute = MinuteOfMonth(timestamp);
+  const std::size_t number = convertedTaken_++;
+  if (!firstOfMinute_.empty()) {
+    const std::uint32_t first = firstOfMinute_[static_cast<std::size_t>(minute)];
+    if (first != kNoLine) {
+      ++alreadyPresent_;
+      if (onShared_) {
+        if (pass_ != Pass::Shared) {
+          existingText_.Open(*files_, path_);
+          pass_ = Pass::Shared;
+        }
+        const StampedLine& line = existing_[first];
+        onShared_(existingText_.Bytes(line.offset, line.length), text);
+      }
+      return;
+    }
+  }
+  if (!converted_.empty() && minute < converted_.back().minute) convertedInOrder_ = false;
+  if (convertedBlocks_.empty() ||
+      convertedBlocks_.back().size() + text.size() > convertedBlocks_.back().capacity()) {
+    convertedBlocks_.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+  }
+  std::string& block = convertedBlocks_.back();
+  converted_.push_back({minute, static_cast<std::uint32_t>(text.size()), block.size()});
+  taken_.push_back({number, convertedBlocks_.size() - 1});
+  block.append(text);
 }
 
 void MonthMerge::Merge() {
-  std::vector<bool> present(kMinutesOfMonth);
-  for (const StampedLine& line : existing_) {
-    if (!line.text.empty()) present[static_cast<std::size_t>(line.minute)] = true;
-  }
-  const std::vector<std::size_t> existing = ByMinute(existing_);
-  std::vector<std::size_t> converted = ByMinute(converted_);
-  const std::size_t before = converted.size();
-  leftOut_.clear();
-  std::erase_if(converted, [&](std::size_t i) {
-    if (!present[static_cast<std::size_t>(converted_[i].minute)]) return false;
-    leftOut_.push_back(i);
-    return true;
-  });
-  alreadyPresent_ = static_cast<std::int32_t>(before - converted.size());
+  existingText_.Close();
+  pass_ = Pass::None;
+  const std::vector<std::size_t> existing = ByMinute(existing_, existingInOrder_);
+  const std::vector<std::size_t> converted = ByMinute(converted_, convertedInOrder_);
+  unchanged_ = existed_ && crLfOnly_ && existingInOrder_ && converted.empty() && !existing_.empty();
 
   order_.clear();
   order_.reserve(existing.size() + converted.size());
@@ -87,33 +216,118 @@ void MonthMerge::Merge() {
   while (e != existing.end() || c != converted.end()) {
     if (c == converted.end() ||
         (e != existing.end() && existing_[*e].minute <= converted_[*c].minute)) {
-      order_.push_back({true, *e++});
+      order_.push_back(static_cast<std::uint32_t>(*e++) | kExisting);
     } else {
-      order_.push_back({false, *c++});
+      order_.push_back(static_cast<std::uint32_t>(*c++));
     }
   }
 }
 
-std::vector<std::string_view> MonthMerge::ExistingLines() const {
-  std::vector<std::string_view> lines;
-  lines.reserve(existing_.size());
-  for (const StampedLine& line : existing_) {
-    if (!line.text.empty()) lines.push_back(line.text);
+std::string_view MonthMerge::Line(std::size_t i) {
+  const std::uint32_t placed = order_[i];
+  const std::size_t slot = placed & ~kExisting;
+  if ((placed & kExisting) == 0) {
+    const StampedLine& line = converted_[slot];
+    return {convertedBlocks_[taken_[slot].block].data() + line.offset, line.length};
   }
-  return lines;
+  if (pass_ != Pass::Lines) {
+    existingText_.Open(*files_, path_);
+    pass_ = Pass::Lines;
+  }
+  const StampedLine& line = existing_[slot];
+  return existingText_.Bytes(line.offset, line.length);
 }
 
-std::vector<SharedMinute> MonthMerge::SharedMinutes() const {
-  // The first existing line of each minute.
-  std::vector<const std::string*> first(kMinutesOfMonth, nullptr);
-  for (const StampedLine& line : existing_) {
-    auto& slot = first[static_cast<std::size_t>(line.minute)];
-    if (!line.text.empty() && !slot) slot = &line.text;
+void MonthMerge::ForgetText() {
+  existingText_.Close();
+  existingText_ = Window();
+  std::vector<std::string>().swap(convertedBlocks_);
+}
+
+bool MonthMerge::KeptAsItWas(std::size_t i, std::string_view text) const {
+  const std::size_t slot = order_[i] & ~kExisting;
+  return existing_[slot].length == text.size() && existingHashes_[slot] == LineHash(text);
+}
+
+void MonthMerge::Window::Open(platform::FileSystem& files, const std::string& path) {
+  files_ = &files;
+  path_ = path;
+  file_ = files.OpenRead(path);
+  bytes_.clear();
+  start_ = 0;
+  ended_ = whole_ = false;
+  lf_ = cr_ = Search();
+}
+
+void MonthMerge::Window::Close() { file_.reset(); }
+
+bool MonthMerge::Window::ReadMore(std::size_t offset) {
+  if (ended_) return false;
+  if (!file_) throw platform::FileError(path_ + " could not be read again");
+  if (!whole_ && offset > start_) {
+    const std::size_t drop = std::min(offset - start_, bytes_.size());
+    bytes_.erase(0, drop);
+    start_ += drop;
   }
-  std::vector<SharedMinute> shared;
-  shared.reserve(leftOut_.size());
-  for (std::size_t i : leftOut_) {
-    shared.push_back({*first[static_cast<std::size_t>(converted_[i].minute)], converted_[i].text});
+  const std::size_t kept = bytes_.size();
+  bytes_.resize(kept + kChunkBytes);
+  const std::size_t read = file_->Read(bytes_.data() + kept, kChunkBytes);
+  bytes_.resize(kept + read);
+  ended_ = read == 0;
+  return !ended_;
+}
+
+void MonthMerge::Window::ReadWhole() {
+  Open(*files_, path_);
+  whole_ = true;
+  while (ReadMore(0)) {
   }
-  return shared;
+}
+
+std::size_t MonthMerge::Window::Next(Search& search, char c, std::size_t offset) {
+  const std::size_t end = start_ + bytes_.size();
+  if (search.valid && search.from <= offset &&
+      (search.at != std::string::npos ? search.at >= offset : search.to == end)) {
+    return search.at;
+  }
+  // Where no c was found before, it is not looked for again.
+  std::size_t from = offset;
+  if (search.valid && search.at == std::string::npos && search.from <= offset &&
+      search.to > offset) {
+    from = search.to;
+  }
+  const void* found = std::memchr(bytes_.data() + (from - start_), c, end - from);
+  search = {offset,
+            found
+                ? start_ + static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data())
+                : std::string::npos,
+            end, true};
+  return search.at;
+}
+
+std::optional<MonthMerge::Window::Found> MonthMerge::Window::LineAt(std::size_t offset) {
+  if (offset < start_) ReadWhole();
+  for (;;) {
+    const std::size_t end = start_ + bytes_.size();
+    if (offset < end) {
+      const std::size_t at = std::min(Next(lf_, '\n', offset), Next(cr_, '\r', offset));
+      const char* const base = bytes_.data() - start_;
+      if (at != std::string::npos && (at + 1 < end || base[at] == '\n' || ended_)) {
+        const std::size_t ending = base[at] == '\r' && at + 1 < end && base[at + 1] == '\n' ? 2 : 1;
+        return Found{{base + offset, at - offset}, ending};
+      }
+      if (ended_) return Found{{base + offset, end - offset}, 0};
+    } else if (ended_) {
+      return std::nullopt;
+    }
+    ReadMore(offset);
+  }
+}
+
+std::string_view MonthMerge::Window::Bytes(std::size_t offset, std::size_t length) {
+  if (offset < start_) ReadWhole();
+  while (start_ + bytes_.size() < offset + length) {
+    if (!ReadMore(offset)) throw platform::FileError(path_ + " became shorter while it was read");
+  }
+  return {bytes_.data() + (offset - start_), length};
 }

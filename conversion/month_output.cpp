@@ -36,8 +36,15 @@ MonthOutput::MonthOutput(platform::FileSystem& files, const MonthPaths& paths, b
 
 bool MonthOutput::Begin() {
   if (choices_.merge) {
-    return NotInUse(log_) && (!extra_ || NotInUse(*extra_)) && ReadExisting(log_) &&
-           (!extra_ || ReadExisting(*extra_));
+    if (!NotInUse(log_) || (extra_ && !NotInUse(*extra_))) return false;
+    log_.units =
+        std::make_unique<MergeUnitsCheck>(settings_, LogSeparators::Of(settings_, locale_));
+    MergeUnitsCheck* units = log_.units.get();
+    log_.merge->OnExistingLine([units](std::string_view line) { units->AddExisting(line); });
+    log_.merge->OnSharedMinute([units](std::string_view existing, std::string_view converted) {
+      units->AddShared(existing, converted);
+    });
+    return ReadExisting(log_) && (!extra_ || ReadExisting(*extra_));
   }
   if (!log_.file) {
     if (files_.FileExists(log_.path)) files_.RemoveFile(log_.path);
@@ -71,9 +78,8 @@ bool MonthOutput::NotInUse(const OutputLog& log) {
 
 bool MonthOutput::InOtherUnits() {
   if (!log_.merge->existed()) return false;
-  const std::optional<std::string> units =
-      CheckMergeUnits(log_.name, log_.merge->ExistingLines(), log_.merge->SharedMinutes(),
-                      settings_, LogSeparators::Of(settings_, locale_));
+  const std::optional<std::string> units = log_.units->Result(log_.name);
+  log_.units.reset();
   if (!units) return false;
   problems_.Add(*units + "; the month is left as it was");
   LeaveAsItWas("its monthly log holds other units");
@@ -132,8 +138,11 @@ std::optional<std::string> MonthOutput::Put(OutputLog& log, std::string& line,
     return AppendFormedLine(log.path, files_, line, formFailure);
   }
   if (formFailure) return formFailure;
-  log.merge->AddConverted(
-      timestamp, platform::IsAscii(line) ? std::move(line) : platform::EncodeForOutput(line));
+  if (platform::IsAscii(line)) {
+    log.merge->AddConverted(timestamp, line);
+  } else {
+    log.merge->AddConverted(timestamp, platform::EncodeForOutput(line));
+  }
   return std::nullopt;
 }
 
@@ -141,28 +150,42 @@ void MonthOutput::Finish() {
   if (log_.merge) {
     log_.merge->Merge();
     if (!InOtherUnits()) {
-      WriteMerged(log_);
       summary_.existingLinesKept = log_.merge->existingKept();
       summary_.linesAlreadyPresent = log_.merge->alreadyPresent();
+      WriteMerged(log_);
       if (extra_) {
         extra_->merge->Merge();
         WriteMerged(*extra_);
       }
     }
   }
+  // No existing log stays open, so that the month's files can take its place.
+  if (log_.merge) log_.merge->ForgetText();
+  if (extra_ && extra_->merge) extra_->merge->ForgetText();
   if (log_.file) log_.file->Close();
   if (extra_ && extra_->file) extra_->file->Close();
 }
 
 void MonthOutput::WriteMerged(OutputLog& log) {
-  const std::vector<LineOrigin>& order = log.merge->order();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::string& line = log.merge->Line(order[i]);
-    if (i == 0 && log.merge->byteOrderMark()) {
-      log.file->AppendLine("\xEF\xBB\xBF" + line);
-    } else {
-      log.file->AppendLine(line);
+  MonthMerge& merge = *log.merge;
+  if (merge.unchanged()) {
+    log.file->KeepTarget(static_cast<std::int32_t>(merge.lines()));
+  } else {
+    for (std::size_t i = 0; i < merge.lines(); ++i) {
+      const std::string_view line = merge.Line(i);
+      if (i == 0 && merge.byteOrderMark()) {
+        log.file->AppendLine("\xEF\xBB\xBF" + std::string(line));
+      } else {
+        log.file->AppendLine(line);
+      }
     }
+  }
+  // Verification needs the order of the lines and what the existing ones
+  // were; without it nothing of the merge is needed any more.
+  if (log.check) {
+    merge.ForgetText();
+  } else {
+    log.merge.reset();
   }
 }
 

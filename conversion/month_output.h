@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conversion/converter.h"
+#include "conversion/merge_units_check.h"
 #include "conversion/month_file.h"
 #include "conversion/month_merge.h"
 #include "conversion/month_paths.h"
@@ -84,6 +85,8 @@ class MonthOutput {
     // The file when it is written whole, else none.
     std::unique_ptr<MonthFile> file;
     std::optional<MonthMerge> merge;
+    // With a merge into the monthly log: its units against the run's.
+    std::unique_ptr<MergeUnitsCheck> units;
     // What its converted lines were formed from.
     std::optional<MonthVerification> check;
   };
@@ -110,7 +113,9 @@ class MonthOutput {
   // after recording which.
   bool InOtherUnits();
   void VerifyLog(const OutputLog& log);
-  // Writes the merged lines, after the byte order mark of the existing log.
+  // Writes the merged lines, after the byte order mark of the existing log,
+  // unless they are the existing log's bytes; then keeps of the merge only
+  // what verification needs.
   static void WriteMerged(OutputLog& log);
   // Commits a file written whole; true when it failed.
   bool CommitLog(const OutputLog& log);

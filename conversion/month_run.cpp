@@ -12,6 +12,9 @@
 
 namespace {
 
+// The months converted at once with --merge, whatever the jobs.
+constexpr unsigned kMergedMonthsAtOnce = 2;
+
 // A main log converted on a worker thread, waiting for its release.
 struct MonthJob {
   std::string path;
@@ -114,12 +117,17 @@ std::optional<HeldBack> ParallelRun::RunRound(std::size_t first) {
   round.months.resize(paths_.size() - first);
   OrderedJobs jobs;
   jobs.count = round.months.size();
-  jobs.threads = c_.jobs;
+  // A merge holds the month's converted lines of the minutes its logs lack
+  // until it writes them (about 12 MB for a month of one-minute lines
+  // merged into no log): so few of them at once that the run stays within
+  // 64 MiB whatever the jobs.
+  jobs.threads = c_.mergeExisting ? std::min(c_.jobs, kMergedMonthsAtOnce) : c_.jobs;
   // Months ahead of the oldest one not yet released: one per worker and one
   // done and waiting, so that memory does not grow with the number of
   // months. What waits holds no buffer, but its error-log lines, with
-  // --verify the values it is checked against and with --merge its lines.
-  jobs.ahead = static_cast<std::size_t>(c_.jobs) + 1;
+  // --verify the values it is checked against and with --merge the order
+  // of its lines and a hash of each existing one.
+  jobs.ahead = static_cast<std::size_t>(jobs.threads) + 1;
   for (std::size_t i = first; i < paths_.size(); ++i) {
     const std::size_t before = sameFilesBefore_[i];
     jobs.waitFor.push_back(before == kNoItem || before < first ? kNoItem : before - first);

@@ -561,14 +561,14 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
 
 std::optional<MonthVerification::Difference> MonthVerification::Compare(
     ReadBack& text, const MonthMerge* merge) const {
-  const std::size_t lines = merge ? merge->order().size() : lines_;
+  const std::size_t lines = merge ? merge->lines() : lines_;
   if (merge && merge->byteOrderMark() && lines != 0 && !text.Skip("\xEF\xBB\xBF")) {
     return Difference{1, "the byte order mark of the existing log is missing"};
   }
   Cursor expected(*this);
   LastLine last;
   for (std::size_t i = 0; i < lines; ++i) {
-    const LineOrigin origin = merge ? merge->order()[i] : LineOrigin{false, i};
+    const LineOrigin origin = merge ? merge->Origin(i) : LineOrigin{false, i};
     const auto number = static_cast<std::int32_t>(i + 1);
     if (text.AtEnd()) {
       return Difference{number, "missing: the file ends after " + std::to_string(i) +
@@ -577,7 +577,7 @@ std::optional<MonthVerification::Difference> MonthVerification::Compare(
     const std::optional<std::string_view> line = text.NextLine();
     if (!line) return Difference{number, "the line has no line end"};
     if (origin.existing) {
-      if (*line != merge->Line(origin)) {
+      if (!merge->KeptAsItWas(i, *line)) {
         return Difference{number, "the existing line kept there is not as it was"};
       }
       continue;

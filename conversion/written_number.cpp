@@ -12,8 +12,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Ten to the power place, as std::pow gives it, from a table for the places
-// that numbers of a log have.
 constexpr int kTabledPlaces = 64;
 const std::array<double, 2 * kTabledPlaces + 1> kPowersOfTen = [] {
   std::array<double, 2 * kTabledPlaces + 1> powers{};
@@ -21,11 +19,6 @@ const std::array<double, 2 * kTabledPlaces + 1> kPowersOfTen = [] {
     powers[i + kTabledPlaces] = std::pow(10.0, i);
   return powers;
 }();
-
-double PowerOfTen(int place) {
-  if (place < -kTabledPlaces || place > kTabledPlaces) return std::pow(10.0, place);
-  return kPowersOfTen[static_cast<std::size_t>(place + kTabledPlaces)];
-}
 
 // The powers of ten that a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -156,6 +149,11 @@ std::optional<LogNumber> ReadWrittenNumber(std::string_view text, std::string_vi
                                              number.value, std::chars_format::scientific);
   if (error != std::errc() || stop != plain.data() + plain.size()) return std::nullopt;
   return number;
+}
+
+double PowerOfTen(int place) {
+  if (place < -kTabledPlaces || place > kTabledPlaces) return std::pow(10.0, place);
+  return kPowersOfTen[static_cast<std::size_t>(place + kTabledPlaces)];
 }
 
 bool NumberMatches(const LogNumber& number, double value, int precision) {

@@ -14,6 +14,10 @@
 // other text.
 std::optional<LogNumber> ReadWrittenNumber(std::string_view text, std::string_view decimalSep);
 
+// Ten to the power place, exactly as std::pow(10.0, place) gives it, from
+// a table for the places that numbers of a log have.
+double PowerOfTen(int place);
+
 // Whether a number's text stands for value: within half a unit of its last
 // significant place. That is the last digit written, or, where the text
 // carries more digits than the column's precision (123.0 for 123.4 with

@@ -150,6 +150,8 @@ TEST_F(MonthMergeTest, TakesAnyLineEndAndKeepsEmptyLinesWhereTheyStand) {
                                          LogLine("15/01/23,12:00") + "\r" +
                                          LogLine("15/01/23,13:00"));
   MonthMerge merge = NewMerge();
+  std::vector<std::string> existing;
+  merge.OnExistingLine([&](std::string_view line) { existing.emplace_back(line); });
   ASSERT_FALSE(merge.ReadExisting(files));
   merge.AddConverted({2023, 1, 15, 11, 30}, "converted 11:30");
   merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
@@ -160,9 +162,9 @@ TEST_F(MonthMergeTest, TakesAnyLineEndAndKeepsEmptyLinesWhereTheyStand) {
   EXPECT_EQ(merge.existingKept(), 3);
   EXPECT_EQ(merge.alreadyPresent(), 1);
   EXPECT_FALSE(merge.byteOrderMark());
-  EXPECT_EQ(merge.ExistingLines(),
-            (std::vector<std::string_view>{LogLine("15/01/23,11:00"), LogLine("15/01/23,12:00"),
-                                           LogLine("15/01/23,13:00")}));
+  EXPECT_EQ(existing,
+            (std::vector<std::string>{LogLine("15/01/23,11:00"), LogLine("15/01/23,12:00"),
+                                      LogLine("15/01/23,13:00")}));
 }
 
 // A byte order mark at the start is no part of the first line: the line
@@ -177,23 +179,84 @@ TEST_F(MonthMergeTest, ReadsPastAByteOrderMarkAndKeepsIt) {
 }
 
 // The minutes both hold pair the first existing line of the minute with each
-// converted line left out.
+// converted line left out, as the converted lines come.
 TEST_F(MonthMergeTest, SharedMinutesPairTheExistingAndTheConvertedLine) {
   files.AddFile("/out/Jan23log.txt", LogLine("15/01/23,11:00") + "\r\n" +
                                          LogLine("15/01/23,11:00").replace(15, 3, "9.0") + "\r\n" +
                                          LogLine("15/01/23,12:00") + "\r\n");
   MonthMerge merge = NewMerge();
   ASSERT_FALSE(merge.ReadExisting(files));
+  std::vector<std::pair<std::string, std::string>> shared;
+  merge.OnSharedMinute([&](std::string_view existing, std::string_view converted) {
+    shared.emplace_back(existing, converted);
+  });
   merge.AddConverted({2023, 1, 15, 10, 0}, "converted 10:00");
   merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
   merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
   merge.Merge();
-  const std::vector<SharedMinute> shared = merge.SharedMinutes();
-  ASSERT_EQ(shared.size(), 2u);
-  EXPECT_EQ(shared[0].existing, LogLine("15/01/23,11:00"));
-  EXPECT_EQ(shared[0].converted, "converted 11:00");
-  EXPECT_EQ(shared[1].existing, LogLine("15/01/23,12:00"));
-  EXPECT_EQ(shared[1].converted, "converted 12:00");
+  EXPECT_EQ(shared, (std::vector<std::pair<std::string, std::string>>{
+                        {LogLine("15/01/23,11:00"), "converted 11:00"},
+                        {LogLine("15/01/23,12:00"), "converted 12:00"}}));
+  EXPECT_EQ(merge.alreadyPresent(), 2);
+}
+
+// The existing log is read in chunks of 64 KiB: a CR LF split between two
+// chunks ends one line, and the lines of the minutes that converted lines
+// share, asked for out of order, are still the lines of the log.
+TEST_F(MonthMergeTest, ReadsLinesAcrossChunksAndInAnyOrder) {
+  const std::string first = LogLine("15/01/23,11:00") + "\r\n";
+  const std::string second = LogLine("15/01/23,12:00");
+  const std::string third = LogLine("15/01/23,13:00");
+  constexpr std::size_t kChunk = 64 * 1024;
+  // Empty lines ending in LF alone, so that the CR after the second line is
+  // the last byte of the first chunk.
+  const std::size_t empty = kChunk - 1 - first.size() - second.size();
+  files.AddFile("/out/Jan23log.txt",
+                first + std::string(empty, '\n') + second + "\r\n" + third + "\r\n");
+  MonthMerge merge = NewMerge();
+  std::vector<std::pair<std::string, std::string>> shared;
+  merge.OnSharedMinute([&](std::string_view existing, std::string_view converted) {
+    shared.emplace_back(existing, converted);
+  });
+  ASSERT_FALSE(merge.ReadExisting(files));
+  merge.AddConverted({2023, 1, 15, 13, 0}, "converted 13:00");
+  merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
+  merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
+  merge.Merge();
+  EXPECT_EQ(shared, (std::vector<std::pair<std::string, std::string>>{
+                        {third, "converted 13:00"},
+                        {LogLine("15/01/23,11:00"), "converted 11:00"},
+                        {second, "converted 12:00"}}));
+  std::string empties;
+  for (std::size_t i = 0; i < empty; ++i) empties += "\r\n";
+  EXPECT_EQ(MergedText(merge), first + empties + second + "\r\n" + third + "\r\n");
+  EXPECT_FALSE(merge.unchanged());
+  EXPECT_EQ(merge.existingKept(), 3);
+  EXPECT_EQ(merge.alreadyPresent(), 3);
+}
+
+// A log whose merged lines would be its own bytes need not be written; a
+// line added, or a line end other than CR LF, makes it change.
+TEST_F(MonthMergeTest, TellsWhenTheMergedLogIsTheExistingOne) {
+  struct Case {
+    std::string existing;
+    bool addsALine;
+    bool unchanged;
+  };
+  const std::string line = LogLine("15/01/23,11:00");
+  const Case cases[] = {
+      {line + "\r\n", false, true}, {"\xEF\xBB\xBF" + line + "\r\n\r\n", false, true},
+      {line + "\r\n", true, false}, {line + "\n", false, false},
+      {line, false, false},         {"", false, false}};
+  for (const Case& c : cases) {
+    files.AddFile("/out/Jan23log.txt", c.existing);
+    MonthMerge merge = NewMerge();
+    ASSERT_FALSE(merge.ReadExisting(files));
+    merge.AddConverted({2023, 1, 15, 11, 0}, "converted 11:00");
+    if (c.addsALine) merge.AddConverted({2023, 1, 15, 12, 0}, "converted 12:00");
+    merge.Merge();
+    EXPECT_EQ(merge.unchanged(), c.unchanged) << c.existing;
+  }
 }
 
 TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {

@@ -122,8 +122,8 @@ void SetUpRun(ConversionSettings& s, const std::string& convertedFolder,
 }
 
 // The merged lines, each with CR LF, as the month's file receives them.
-std::string MergedText(const MonthMerge& merge) {
+std::string MergedText(MonthMerge& merge) {
   std::string text;
-  for (const LineOrigin& origin : merge.order()) text += merge.Line(origin) + "\r\n";
+  for (std::size_t i = 0; i < merge.lines(); ++i) text.append(merge.Line(i)).append("\r\n");
   return text;
 }

@@ -87,4 +87,4 @@ std::vector<std::string> Lines(const std::string& text);
 
 // The lines of a merge in its order, each with CR LF, as the month's file
 // receives them.
-std::string MergedText(const MonthMerge& merge);
+std::string MergedText(MonthMerge& merge);
