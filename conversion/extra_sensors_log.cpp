@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <tuple>
 
 #include "conversion/companion_lines.h"
@@ -81,8 +82,18 @@ bool ReadUsualLine(const std::string& text, std::string_view decimalSep,
       usual = false;
     }
   };
+  // "255," (no sensor, the usual field of an absent channel) read at once:
+  // the steps below read it as 255 and pass its comma. Four bytes from p
+  // are there when three are: the last may be the terminating NUL.
+  const auto noSensor = [&] {
+    if (end - p < 3 || std::memcmp(p, "255,", 4) != 0) return false;
+    p += 4;
+    ++field;
+    return true;
+  };
   const auto whole = [&]() -> std::int32_t {
     while (IsBlank(*p)) ++p;
+    if (noSensor()) return kNoSensor;
     const char* const start = p;
     // Unsigned, so that too many digits wrap around (and are refused).
     std::uint32_t value = 0;
@@ -94,6 +105,7 @@ bool ReadUsualLine(const std::string& text, std::string_view decimalSep,
   };
   const auto decimal = [&]() -> float {
     while (IsBlank(*p)) ++p;
+    if (noSensor()) return static_cast<float>(kNoSensor);
     const bool negative = *p == '-';
     p += negative;
     const char* const start = p;
