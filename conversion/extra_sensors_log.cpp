@@ -61,13 +61,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // replaced it. The checks of the time stamp and the humidities follow, in
 // the general path's order. Returns false for any other line, and for a
 // decimalSep other than "." or ",", leaving them to the general path.
-bool ReadUsualLine(const std::string& text, std::string_view decimalSep,
+bool ReadUsualLine(std::string_view text, std::string_view decimalSep,
                    const UserLocaleFormat& locale, ExtraSensorsLine& line) {
   if (decimalSep != "." && decimalSep != ",") return false;
-  // The string's terminating NUL stops every scan below: it is neither a
-  // blank, a digit, a point nor a comma. A NUL inside the line stops them
-  // too, and is then not the line's end.
-  const char* p = text.c_str();
+  // The NUL after the text stops every scan below: it is neither a blank, a
+  // digit, a point nor a comma. A NUL inside the line stops them too, and
+  // is then not the line's end.
+  const char* p = text.data();
   const char* const end = p + text.size();
   bool usual = true;
   std::size_t field = 0;
@@ -239,14 +239,16 @@ void ExtraSensorsLog::Advance() {
         return;
       }
       ++linesRead_;
+      std::string_view text;
       try {
-        reader_->ReadLine(line_);
+        text = reader_->ReadLineView(line_);
       } catch (const platform::FileError&) {
         ended_ = true;  // nothing after a failed read can be trusted
         throw;
       }
       ExtraSensorsLine line;
-      if (!ReadUsualLine(line_, settings_.DecimalSep, locale_, line)) {
+      if (!ReadUsualLine(text, settings_.DecimalSep, locale_, line)) {
+        if (text.data() != line_.data()) line_.assign(text);
         CsvLineToText(line_, csvBuffer_);
         ReplaceDecimalPointsInPlace(line_, settings_.DecimalSepStr());
         fields_.SplitTaking(line_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -27,6 +28,12 @@ class LineReader {
   // line can be trusted to be the one that follows. Throws ConversionError
   // for a line longer than kMaxLineLength (after skipping it).
   void ReadLine(std::string& line);
+
+  // Reads the next line as ReadLine does and returns it, followed by a NUL:
+  // in the reader's buffer when the line and the character after its ending
+  // are there already (the NUL then takes the place of the ending), else in
+  // spare, read by ReadLine. Valid until the next read.
+  std::string_view ReadLineView(std::string& spare);
 
   // Bytes read from the file so far, byte-order mark included; runs ahead of
   // the lines handed out by up to one buffer.
