@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <tuple>
 
 #include "conversion/companion_lines.h"
@@ -83,10 +82,10 @@ bool ReadUsualLine(std::string_view text, std::string_view decimalSep,
     }
   };
   // "255," (no sensor, the usual field of an absent channel) read at once:
-  // the steps below read it as 255 and pass its comma. Four bytes from p
-  // are there when three are: the last may be the terminating NUL.
+  // the steps below read it as 255 and pass its comma. Compared byte by
+  // byte, so that no byte past the NUL after the text is looked at.
   const auto noSensor = [&] {
-    if (end - p < 3 || std::memcmp(p, "255,", 4) != 0) return false;
+    if (p[0] != '2' || p[1] != '5' || p[2] != '5' || p[3] != ',') return false;
     p += 4;
     ++field;
     return true;
