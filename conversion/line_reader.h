@@ -35,6 +35,18 @@ class LineReader {
   // spare, read by ReadLine. Valid until the next read.
   std::string_view ReadLineView(std::string& spare);
 
+  // The decoded characters not yet handed out that the buffer holds (none
+  // read for it), followed by a NUL. Valid until the next read.
+  std::string_view Unread() const { return {text_.data() + pos_, text_.size() - pos_}; }
+  // Hands out the line of the first length characters of Unread(), which
+  // are followed there by a CR or LF and one more character: passes them
+  // and the line's ending (CR LF, LF or a lone CR), as ReadLine would.
+  void SkipLine(std::size_t length) {
+    const std::size_t stop = pos_ + length;
+    pos_ = stop + 1;
+    if (text_[stop] == '\r' && text_[pos_] == '\n') ++pos_;
+  }
+
   // Bytes read from the file so far, byte-order mark included; runs ahead of
   // the lines handed out by up to one buffer.
   std::uint64_t BytesRead() const { return bytesRead_; }
