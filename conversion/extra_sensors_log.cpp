@@ -87,7 +87,22 @@ const char* ReadUsualFields(const char* p, ExtraSensorsLine& line) {
   // A whole number, followed by its comma unless it is the last field.
   const auto whole = [&](bool last) -> std::int32_t {
     while (IsBlank(*p)) ++p;
-    if (!last && noSensor()) return kNoSensor;
+    if (!last) {
+      if (noSensor()) return kNoSensor;
+      // One or two digits and the comma, the common field, read straight.
+      if (IsDigit(p[0])) {
+        const auto first = static_cast<std::int32_t>(p[0] - '0');
+        if (p[1] == ',') {
+          p += 2;
+          return first;
+        }
+        if (IsDigit(p[1]) && p[2] == ',') {
+          const auto value = first * 10 + static_cast<std::int32_t>(p[1] - '0');
+          p += 3;
+          return value;
+        }
+      }
+    }
     const char* const start = p;
     // Unsigned, so that too many digits wrap around (and are refused).
     std::uint32_t value = 0;
@@ -104,6 +119,14 @@ const char* ReadUsualFields(const char* p, ExtraSensorsLine& line) {
   const auto decimal = [&]() -> float {
     while (IsBlank(*p)) ++p;
     if (noSensor()) return static_cast<float>(kNoSensor);
+    // Two digits, the point, a digit and the comma, the common field, read
+    // straight: the value of the digits 0 to 999 and one decimal.
+    if (IsDigit(p[0]) && IsDigit(p[1]) && p[2] == '.' && IsDigit(p[3]) && p[4] == ',') {
+      const auto digits =
+          static_cast<std::uint64_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[3] - '0'));
+      p += 5;
+      return static_cast<float>(PlainDecimalValue(digits, 1, false));
+    }
     const bool negative = *p == '-';
     p += negative;
     const char* const start = p;
