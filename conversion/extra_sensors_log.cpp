@@ -256,15 +256,18 @@ ExtraSensorsLog::ExtraSensorsLog(std::unique_ptr<LineReader> reader,
   reader_->ReadLine(line_);  // the header
 }
 
-void ExtraSensorsLog::Advance() {
-  next_.reset();
-  while (!ended_) {
+void ExtraSensorsLog::ReadAhead() {
+  filled_ = taken_ = 0;
+  while (filled_ < kAhead && !ended_) {
+    Ahead& ahead = ahead_[filled_];
     try {
       if (reader_->AtEnd()) {
         ended_ = true;
         return;
       }
-      ++linesRead_;
+      ++filled_;
+      ahead.line = ++readAhead_;
+      ahead.kind = Ahead::Kind::kBlank;
       ExtraSensorsLine line;
       const bool usualSep = UsualDecimalSep(settings_.DecimalSep);
       // The usual line read where it lies in the reader's buffer, its end
@@ -298,11 +301,31 @@ void ExtraSensorsLog::Advance() {
           line = ReadExtraSensorsLine(fields_, settings_.DecimalSep, locale_);
         }
       }
-      next_ = Next{line.timestamp, conversion_.Convert(line)};
-      return;
+      ahead.values = conversion_.Convert(line);
+      ahead.timestamp = line.timestamp;
+      ahead.kind = Ahead::Kind::kValues;
     } catch (const std::exception& error) {
-      problem_(linesRead_, error.what());
+      ahead.kind = Ahead::Kind::kProblem;
+      ahead.problem = error.what();
     }
+  }
+}
+
+void ExtraSensorsLog::Advance() {
+  next_.reset();
+  for (;;) {
+    if (taken_ == filled_) {
+      if (ended_) return;
+      ReadAhead();
+      continue;
+    }
+    const Ahead& ahead = ahead_[taken_++];
+    linesRead_ = ahead.line;
+    if (ahead.kind == Ahead::Kind::kValues) {
+      next_ = Next{ahead.timestamp, ahead.values};
+      return;
+    }
+    if (ahead.kind == Ahead::Kind::kProblem) problem_(ahead.line, ahead.problem);
   }
 }
 
@@ -316,5 +339,5 @@ bool ExtraSensorsLog::Match(const Timestamp& minute, CurrentReading& reading) {
 }
 
 void ExtraSensorsLog::ReadRest() {
-  while (!ended_) Advance();
+  while (!ended_ || taken_ < filled_) Advance();
 }
