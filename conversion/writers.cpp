@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 #include "conversion/field_writer.h"
 #include "conversion/format.h"
@@ -51,7 +52,10 @@ struct ExtraLineMemo {
     Bits bits;
     std::uint32_t* k = bits.data();
     const auto add = [&](const auto& values) {
-      const auto raw = std::bit_cast<std::array<std::uint32_t, values.size()>>(values);
+      // The size from the type: clang takes no function parameter in a
+      // constant expression, not even for a static member function.
+      constexpr std::size_t kSize = std::remove_cvref_t<decltype(values)>::size();
+      const auto raw = std::bit_cast<std::array<std::uint32_t, kSize>>(values);
       k = std::copy(raw.begin(), raw.end(), k);
     };
     add(r.extraTemp);
