@@ -27,10 +27,6 @@ bool Earlier(const Timestamp& a, const Timestamp& b) {
 
 namespace {
 
-// The fields read from a line: the time stamp, the temperatures and the
-// humidities.
-constexpr std::size_t kFieldsRead = kFirstHumField + kExtraSensorChannels;
-
 void CheckTimestamp(const Timestamp& t, const UserLocaleFormat& locale) {
   if (!IsValidTimestamp(t)) throw ConversionError(InvalidDateMessage(t, locale));
 }
@@ -44,56 +40,93 @@ void CheckHumidity(std::int32_t hum, std::size_t channel) {
 }
 
 // Characters 1 to 32, which FieldList takes as separators and the
-// comma-separated form drops around a field.
-bool IsBlank(char c) { return static_cast<unsigned char>(c - 1) < 32; }
+// comma-separated form drops around a field, but CR and LF: a line holds
+// neither, and in the reader's buffer they end it.
+bool IsBlank(char c) { return static_cast<unsigned char>(c - 1) < 32 && c != '\r' && c != '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the usual line in one pass, without splitting it: fields between
-// commas, blanks (characters 1 to 32) only around a field; the time stamp
-// and the humidities one to nine plain digits, the temperatures an optional
-// "-" and one to fifteen digits with at most one "." among them. Fields
-// after the humidities are not looked at. For such a line the general path
-// (CsvLineToText, the decimal points replaced by decimalSep, FieldList and
-// the field readers) reads the same numbers: its fields are these texts,
-// ReadInteger reads plain digits as they stand and ReadSingle a plain
-// decimal as PlainDecimalValue, whether its point is "." or a "," that
-// replaced it. The checks of the time stamp and the humidities follow, in
-// the general path's order. Returns false for any other line, and for a
-// decimalSep other than "." or ",", leaving them to the general path.
-bool ReadUsualLine(const std::string& text, std::string_view decimalSep,
-                   const UserLocaleFormat& locale, ExtraSensorsLine& line) {
-  if (decimalSep != "." && decimalSep != ",") return false;
-  // The string's terminating NUL stops every scan below: it is neither a
-  // blank, a digit, a point nor a comma. A NUL inside the line stops them
-  // too, and is then not the line's end.
-  const char* p = text.c_str();
-  const char* const end = p + text.size();
+// Whether the usual line's reading below can serve: the field readers of
+// the general path read its numbers alike with these decimal separators.
+bool UsualDecimalSep(std::string_view decimalSep) { return decimalSep == "." || decimalSep == ","; }
+
+// Reads the fields of the usual line at p in one pass, without splitting
+// it: fields between commas, blanks only around a field; the time stamp and
+// the humidities one to nine plain digits, the temperatures an optional "-"
+// and one to fifteen digits with at most one "." among them. Returns where
+// it stopped, past the blanks after the last humidity (at what follows: a
+// comma before fields that are not looked at, or the line's end), or
+// nullptr when the text up to there is not of that form. A NUL, CR or LF
+// stops every scan: none is a blank, a digit, a point or a comma.
+//
+// For the line whose text ends where this stopped or goes on with a comma,
+// the general path (CsvLineToText, the decimal points replaced by
+// decimalSep, FieldList and the field readers) reads the same numbers, with
+// a decimalSep of UsualDecimalSep: its fields are these texts, ReadInteger
+// reads plain digits as they stand and ReadSingle a plain decimal as
+// PlainDecimalValue, whether its point is "." or a "," that replaced it.
+// The time stamp and the humidities are not checked here.
+const char* ReadUsualFields(const char* p, ExtraSensorsLine& line) {
   bool usual = true;
-  std::size_t field = 0;
-  // Past the blanks after a field, its comma, or the line's end after the
-  // last field read.
+  // Past the blanks after a field and its comma.
   const auto endField = [&] {
     while (IsBlank(*p)) ++p;
-    ++field;
     if (*p == ',') {
       ++p;
-    } else if (p != end || field < kFieldsRead) {
+    } else {
       usual = false;
     }
   };
-  const auto whole = [&]() -> std::int32_t {
+  // "255," (no sensor, the usual field of an absent channel) read at once:
+  // the steps below read it as 255 and pass its comma. Compared byte by
+  // byte, so that nothing past a NUL is looked at.
+  const auto noSensor = [&] {
+    if (p[0] != '2' || p[1] != '5' || p[2] != '5' || p[3] != ',') return false;
+    p += 4;
+    return true;
+  };
+  // A whole number, followed by its comma unless it is the last field.
+  const auto whole = [&](bool last) -> std::int32_t {
     while (IsBlank(*p)) ++p;
+    if (!last) {
+      if (noSensor()) return kNoSensor;
+      // One or two digits and the comma, the common field, read straight.
+      if (IsDigit(p[0])) {
+        const auto first = static_cast<std::int32_t>(p[0] - '0');
+        if (p[1] == ',') {
+          p += 2;
+          return first;
+        }
+        if (IsDigit(p[1]) && p[2] == ',') {
+          const auto value = first * 10 + static_cast<std::int32_t>(p[1] - '0');
+          p += 3;
+          return value;
+        }
+      }
+    }
     const char* const start = p;
     // Unsigned, so that too many digits wrap around (and are refused).
     std::uint32_t value = 0;
     for (; IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint32_t>(*p - '0');
     const auto count = p - start;
     usual = usual && count > 0 && count <= 9;
-    endField();
+    if (last) {
+      while (IsBlank(*p)) ++p;
+    } else {
+      endField();
+    }
     return static_cast<std::int32_t>(value);
   };
   const auto decimal = [&]() -> float {
     while (IsBlank(*p)) ++p;
+    if (noSensor()) return static_cast<float>(kNoSensor);
+    // Two digits, the point, a digit and the comma, the common field, read
+    // straight: the value of the digits 0 to 999 and one decimal.
+    if (IsDigit(p[0]) && IsDigit(p[1]) && p[2] == '.' && IsDigit(p[3]) && p[4] == ',') {
+      const auto digits =
+          static_cast<std::uint64_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[3] - '0'));
+      p += 5;
+      return static_cast<float>(PlainDecimalValue(digits, 1, false));
+    }
     const bool negative = *p == '-';
     p += negative;
     const char* const start = p;
@@ -112,17 +145,22 @@ bool ReadUsualLine(const std::string& text, std::string_view decimalSep,
     return usual ? static_cast<float>(PlainDecimalValue(digits, decimals, negative)) : 0.0f;
   };
   Timestamp& t = line.timestamp;
-  t.day = whole();
-  t.month = whole();
-  t.year = whole();
-  t.hour = whole();
-  t.minute = whole();
+  t.day = whole(false);
+  t.month = whole(false);
+  t.year = whole(false);
+  t.hour = whole(false);
+  t.minute = whole(false);
   for (float& temp : line.temp) temp = decimal();
-  for (std::int32_t& hum : line.hum) hum = whole();
-  if (!usual) return false;
-  CheckTimestamp(t, locale);
+  for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+    line.hum[i] = whole(i + 1 == kExtraSensorChannels);
+  }
+  return usual ? p : nullptr;
+}
+
+// The checks of a line read by ReadUsualFields, in the general path's order.
+void CheckUsualLine(const ExtraSensorsLine& line, const UserLocaleFormat& locale) {
+  CheckTimestamp(line.timestamp, locale);
   for (std::size_t i = 0; i < kExtraSensorChannels; ++i) CheckHumidity(line.hum[i], i);
-  return true;
 }
 
 // Reads a line from its fields, field(i) giving the text of field i (or
@@ -218,34 +256,76 @@ ExtraSensorsLog::ExtraSensorsLog(std::unique_ptr<LineReader> reader,
   reader_->ReadLine(line_);  // the header
 }
 
-void ExtraSensorsLog::Advance() {
-  next_.reset();
-  while (!ended_) {
+void ExtraSensorsLog::ReadAhead() {
+  filled_ = taken_ = 0;
+  while (filled_ < kAhead && !ended_) {
+    Ahead& ahead = ahead_[filled_];
     try {
       if (reader_->AtEnd()) {
         ended_ = true;
         return;
       }
-      ++linesRead_;
-      try {
-        reader_->ReadLine(line_);
-      } catch (const platform::FileError&) {
-        ended_ = true;  // nothing after a failed read can be trusted
-        throw;
-      }
+      ++filled_;
+      ahead.line = ++readAhead_;
+      ahead.kind = Ahead::Kind::kBlank;
       ExtraSensorsLine line;
-      if (!ReadUsualLine(line_, settings_.DecimalSep, locale_, line)) {
-        CsvLineToText(line_, csvBuffer_);
-        ReplaceDecimalPointsInPlace(line_, settings_.DecimalSepStr());
-        fields_.SplitTaking(line_);
-        if (fields_.size() == 0) continue;  // a blank line holds nothing to read
-        line = ReadExtraSensorsLine(fields_, settings_.DecimalSep, locale_);
+      const bool usualSep = UsualDecimalSep(settings_.DecimalSep);
+      // The usual line read where it lies in the reader's buffer, its end
+      // found by the reading: a CR or LF where the reading stopped, with
+      // the character after it in the buffer too (a CR there may begin a
+      // CR LF). Any other line is read first and then looked at.
+      const char* stop = nullptr;
+      const std::string_view unread = reader_->Unread();
+      if (usualSep) stop = ReadUsualFields(unread.data(), line);
+      if (stop != nullptr && (*stop == '\r' || *stop == '\n') &&
+          stop + 1 < unread.data() + unread.size()) {
+        reader_->SkipLine(static_cast<std::size_t>(stop - unread.data()));
+        CheckUsualLine(line, locale_);
+      } else {
+        std::string_view text;
+        try {
+          text = reader_->ReadLineView(line_);
+        } catch (const platform::FileError&) {
+          ended_ = true;  // nothing after a failed read can be trusted
+          throw;
+        }
+        stop = usualSep ? ReadUsualFields(text.data(), line) : nullptr;
+        if (stop != nullptr && (stop == text.data() + text.size() || *stop == ',')) {
+          CheckUsualLine(line, locale_);
+        } else {
+          if (text.data() != line_.data()) line_.assign(text);
+          CsvLineToText(line_, csvBuffer_);
+          ReplaceDecimalPointsInPlace(line_, settings_.DecimalSepStr());
+          fields_.SplitTaking(line_);
+          if (fields_.size() == 0) continue;  // a blank line holds nothing to read
+          line = ReadExtraSensorsLine(fields_, settings_.DecimalSep, locale_);
+        }
       }
-      next_ = Next{line.timestamp, conversion_.Convert(line)};
-      return;
+      ahead.values = conversion_.Convert(line);
+      ahead.timestamp = line.timestamp;
+      ahead.kind = Ahead::Kind::kValues;
     } catch (const std::exception& error) {
-      problem_(linesRead_, error.what());
+      ahead.kind = Ahead::Kind::kProblem;
+      ahead.problem = error.what();
     }
+  }
+}
+
+void ExtraSensorsLog::Advance() {
+  next_.reset();
+  for (;;) {
+    if (taken_ == filled_) {
+      if (ended_) return;
+      ReadAhead();
+      continue;
+    }
+    const Ahead& ahead = ahead_[taken_++];
+    linesRead_ = ahead.line;
+    if (ahead.kind == Ahead::Kind::kValues) {
+      next_ = Next{ahead.timestamp, ahead.values};
+      return;
+    }
+    if (ahead.kind == Ahead::Kind::kProblem) problem_(ahead.line, ahead.problem);
   }
 }
 
@@ -259,5 +339,5 @@ bool ExtraSensorsLog::Match(const Timestamp& minute, CurrentReading& reading) {
 }
 
 void ExtraSensorsLog::ReadRest() {
-  while (!ended_) Advance();
+  while (!ended_ || taken_ < filled_) Advance();
 }

@@ -135,9 +135,14 @@ class ExtraSensorsLog {
   std::int32_t linesRead() const { return linesRead_; }
 
  private:
-  // Reads up to the next line that can be read and converted into next_;
-  // leaves next_ empty at the end of the log.
+  // Takes the lines read ahead up to the next one that could be read and
+  // converted, into next_, reporting the problems of those before it; leaves
+  // next_ empty at the end of the log.
   void Advance();
+  // Reads and converts up to kAhead lines in a row (the reading's code runs
+  // warm that way), each line's result kept in ahead_ until the walk comes
+  // to it: its problem is reported then, in the order of the walk.
+  void ReadAhead();
 
   std::unique_ptr<LineReader> reader_;
   const ConversionSettings& settings_;
@@ -146,8 +151,19 @@ class ExtraSensorsLog {
   ExtraSensorConversion conversion_;
   std::string line_, csvBuffer_;
   FieldList fields_;
-  std::int32_t linesRead_ = 0;
-  bool ended_ = false;
+  std::int32_t linesRead_ = 0;  // taken by the walk
+  std::int32_t readAhead_ = 0;  // read from the file
+  bool ended_ = false;          // the file read to its end or its failure
+  struct Ahead {
+    enum class Kind { kValues, kProblem, kBlank } kind = Kind::kBlank;
+    std::int32_t line = 0;
+    Timestamp timestamp;
+    ExtraSensorValues values;
+    std::string problem;
+  };
+  static constexpr std::size_t kAhead = 32;
+  std::array<Ahead, kAhead> ahead_;
+  std::size_t filled_ = 0, taken_ = 0;
   struct Next {
     Timestamp timestamp;
     ExtraSensorValues values;

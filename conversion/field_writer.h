@@ -105,6 +105,12 @@ class FieldWriter {
     slot.offset = static_cast<std::uint16_t>(start - begin_);
     return {start, slot.length};
   }
+  // write(p) writes a field's text where the next field would go, without
+  // taking it into the line; returns the text, valid until the next field.
+  template <typename Write>
+  std::string_view Trial(Write&& write) {
+    return {p_, static_cast<std::size_t>(write(p_) - p_)};
+  }
   template <typename Write>
   void Last(Write&& write) {
     p_ = write(p_);
@@ -143,6 +149,7 @@ class FieldWriter {
 
   // What is written so far, and what was written since an earlier size.
   std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
+  std::size_t SeparatorSize() const { return sep_.size(); }
   std::string_view Since(std::size_t size) const {
     return {begin_ + size, static_cast<std::size_t>(p_ - begin_) - size};
   }

@@ -140,3 +140,19 @@ void LineReader::ReadLine(std::string& line) {
     throw ConversionError("Line longer than " + std::to_string(kMaxLineLength) + " characters");
   }
 }
+
+std::string_view LineReader::ReadLineView(std::string& spare) {
+  if (pos_ < text_.size()) {
+    const std::size_t stop = FindLineEnd(text_, pos_);
+    // A CR as the buffer's last character may be the first half of CR LF.
+    if (stop + 1 < text_.size() && stop - pos_ <= kMaxLineLength) {
+      const std::size_t start = pos_;
+      pos_ = stop + 1;
+      if (text_[stop] == '\r' && text_[pos_] == '\n') ++pos_;
+      text_[stop] = '\0';
+      return {text_.data() + start, stop - start};
+    }
+  }
+  ReadLine(spare);
+  return spare;
+}

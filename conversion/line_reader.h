@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/text_encoding.h"
@@ -27,6 +28,24 @@ class LineReader {
   // line can be trusted to be the one that follows. Throws ConversionError
   // for a line longer than kMaxLineLength (after skipping it).
   void ReadLine(std::string& line);
+
+  // Reads the next line as ReadLine does and returns it, followed by a NUL:
+  // in the reader's buffer when the line and the character after its ending
+  // are there already (the NUL then takes the place of the ending), else in
+  // spare, read by ReadLine. Valid until the next read.
+  std::string_view ReadLineView(std::string& spare);
+
+  // The decoded characters not yet handed out that the buffer holds (none
+  // read for it), followed by a NUL. Valid until the next read.
+  std::string_view Unread() const { return {text_.data() + pos_, text_.size() - pos_}; }
+  // Hands out the line of the first length characters of Unread(), which
+  // are followed there by a CR or LF and one more character: passes them
+  // and the line's ending (CR LF, LF or a lone CR), as ReadLine would.
+  void SkipLine(std::size_t length) {
+    const std::size_t stop = pos_ + length;
+    pos_ = stop + 1;
+    if (text_[stop] == '\r' && text_[pos_] == '\n') ++pos_;
+  }
 
   // Bytes read from the file so far, byte-order mark included; runs ahead of
   // the lines handed out by up to one buffer.

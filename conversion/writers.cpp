@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 #include "conversion/field_writer.h"
 #include "conversion/format.h"
@@ -51,7 +52,10 @@ struct ExtraLineMemo {
     Bits bits;
     std::uint32_t* k = bits.data();
     const auto add = [&](const auto& values) {
-      const auto raw = std::bit_cast<std::array<std::uint32_t, values.size()>>(values);
+      // The size from the type: clang takes no function parameter in a
+      // constant expression, not even for a static member function.
+      constexpr std::size_t kSize = std::remove_cvref_t<decltype(values)>::size();
+      const auto raw = std::bit_cast<std::array<std::uint32_t, kSize>>(values);
       k = std::copy(raw.begin(), raw.end(), k);
     };
     add(r.extraTemp);
@@ -176,12 +180,47 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
 
 namespace {
 
-// The fields of an extra-log line after its time stamp, each formed only
-// when its value is not the one of the line before (memo); the runs of
-// fields between are copies of the line before's text. A field that fails
-// leaves memo empty.
+// The fields of an extra-log line after its time stamp. The memo keeps the
+// text of the line before; a field whose value changed is formed and put in
+// place of its old text there (the usual case: a text of the same length,
+// so no other field moves), and the line is that text. A field that fails
+// leaves the memo empty and the fields before it, each with its separator,
+// in the writer.
 void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLineMemo& memo) {
   constexpr std::size_t kFields = ExtraLineMemo::kFields;
+  const QuantityFormat& f = w.format();
+  // A moisture or wetness is rounded before anything of the field is
+  // written: a value beyond the 64-bit range ends the line after the
+  // previous field's separator.
+  const auto write = [&](std::size_t k, char* p) {
+    const std::uint32_t value = bits[k];
+    if (ExtraLineMemo::IsHumidity(k)) {
+      return ExtraLineMemo::Cached(memo.hums, value, p, [&](char* q) {
+        return f.Hum(q, static_cast<float>(std::bit_cast<std::int32_t>(value)));
+      });
+    }
+    if (ExtraLineMemo::IsRounded(k)) {
+      return WriteWhole(p, RoundHalfEven(std::bit_cast<float>(value)));
+    }
+    return ExtraLineMemo::Cached(memo.temps, value, p,
+                                 [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
+  };
+  if (!memo.valid) {
+    const std::size_t start = w.size();
+    for (std::size_t k = 0; k < kFields; ++k) {
+      memo.offset[k] = w.size() - start;
+      if (k + 1 == kFields) {
+        w.Last([&](char* p) { return write(k, p); });
+      } else {
+        w.Field([&](char* p) { return write(k, p); });
+      }
+    }
+    memo.offset[kFields] = w.size() - start;
+    memo.text.assign(w.Since(start));
+    memo.bits = bits;
+    memo.valid = true;
+    return;
+  }
   // The fields whose value changed, found two at a time: most pairs are
   // the same.
   std::uint64_t changed = 0;
@@ -193,53 +232,32 @@ void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLine
     changed |= static_cast<std::uint64_t>(bits[k] != memo.bits[k]) << k;
     changed |= static_cast<std::uint64_t>(bits[k + 1] != memo.bits[k + 1]) << (k + 1);
   }
-  if (!memo.valid) changed = (std::uint64_t{1} << kFields) - 1;
   memo.valid = false;  // until the line is formed whole
-  const std::size_t start = w.size();
-  const QuantityFormat& f = w.format();
-  // Copies fields [from, to) of the line before, which ends with the
-  // separator of field to - 1 unless that is the last field.
-  const auto copy = [&](std::size_t from, std::size_t to) {
-    if (from == to) return;
-    const std::size_t oldStart = memo.offset[from];
-    const std::size_t newStart = w.size() - start;
-    w.LastAgain(std::string_view(memo.text).substr(oldStart, memo.offset[to] - oldStart));
-    for (std::size_t k = from; k < to; ++k) memo.offset[k] = memo.offset[k] - oldStart + newStart;
-  };
-  std::size_t next = 0;  // the first field not yet written
+  const std::size_t sep = w.SeparatorSize();
   while (changed != 0) {
     const auto k = static_cast<std::size_t>(std::countr_zero(changed));
     changed &= changed - 1;
-    copy(next, k);
-    const std::size_t at = w.size() - start;
-    const std::uint32_t value = bits[k];
-    // A moisture or wetness is rounded before anything of the field is
-    // written: a value beyond the 64-bit range ends the line after the
-    // previous field's separator.
-    const auto write = [&](char* p) {
-      if (ExtraLineMemo::IsHumidity(k)) {
-        return ExtraLineMemo::Cached(memo.hums, value, p, [&](char* q) {
-          return f.Hum(q, static_cast<float>(std::bit_cast<std::int32_t>(value)));
-        });
-      }
-      if (ExtraLineMemo::IsRounded(k)) {
-        return WriteWhole(p, RoundHalfEven(std::bit_cast<float>(value)));
-      }
-      return ExtraLineMemo::Cached(memo.temps, value, p,
-                                   [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
-    };
-    if (k + 1 == kFields) {
-      w.Last(write);
-    } else {
-      w.Field(write);
+    const std::size_t at = memo.offset[k];
+    // Formed where the writer goes on, which has room for every field; the
+    // memo's text is copied over it below.
+    std::string_view text;
+    try {
+      text = w.Trial([&](char* p) { return write(k, p); });
+    } catch (...) {
+      w.LastAgain(std::string_view(memo.text).substr(0, at));
+      throw;
     }
-    memo.offset[k] = at;
-    next = k + 1;
+    const std::size_t old = memo.offset[k + 1] - at - (k + 1 == kFields ? 0 : sep);
+    if (text.size() == old) {
+      std::memcpy(memo.text.data() + at, text.data(), old);
+    } else {
+      memo.text.replace(at, old, text);
+      const std::size_t grown = text.size() - old;  // modulo 2^64 when shorter
+      for (std::size_t j = k + 1; j <= kFields; ++j) memo.offset[j] += grown;
+    }
+    memo.bits[k] = bits[k];
   }
-  copy(next, kFields);
-  memo.offset[kFields] = w.size() - start;
-  memo.text.assign(w.Since(start));
-  memo.bits = bits;
+  w.LastAgain(memo.text);
   memo.valid = true;
 }
 

@@ -394,22 +394,32 @@ TEST(ExtraSensorsLog, ReadsEveryLineAsTheSplitterAndTheFieldReadersDo) {
         } catch (const std::exception& error) {
           expected = error.what();
         }
-        std::string actual = "no line";
-        CurrentReading reading;
-        ExtraSensorsLog log(
-            std::make_unique<LineReader>(
-                std::make_unique<StringInputFile>(std::string(kExtraHeader) + line + "\r\n")),
-            settings, locale, [&](std::int32_t, const std::string& message) { actual = message; });
-        if (log.Match(Timestamp{2023, 1, 1, 0, 0}, reading)) {
-          ExtraSensorValues values;
-          for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
-            values.temp[i] = reading.extraTemp[i + 1];
-            values.hum[i] = reading.extraHum[i + 1];
-            values.dewpoint[i] = reading.ExtraDP[i + 1];
+        // Each line ending, with a line after it or last in the file, the
+        // file read whole or a few bytes at a time (so that lines lie
+        // across the reader's reads).
+        for (const char* ending : {"\r\n", "\n", "\r", "\r\nnext", "\nnext", "\rnext", ""}) {
+          for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{7}}) {
+            std::string actual = "no line";
+            CurrentReading reading;
+            ExtraSensorsLog log(std::make_unique<LineReader>(std::make_unique<StringInputFile>(
+                                    std::string(kExtraHeader) + line + ending, chunk)),
+                                settings, locale,
+                                [&](std::int32_t number, const std::string& message) {
+                                  if (number == 1) actual = message;
+                                });
+            if (log.Match(Timestamp{2023, 1, 1, 0, 0}, reading)) {
+              ExtraSensorValues values;
+              for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+                values.temp[i] = reading.extraTemp[i + 1];
+                values.hum[i] = reading.extraHum[i + 1];
+                values.dewpoint[i] = reading.ExtraDP[i + 1];
+              }
+              actual = describe(values);
+            }
+            EXPECT_EQ(actual, expected) << "line \"" << line << "\", separator " << decimalSep
+                                        << ", ending \"" << ending << "\", chunk " << chunk;
           }
-          actual = describe(values);
         }
-        EXPECT_EQ(actual, expected) << "line \"" << line << "\", separator " << decimalSep;
       }
     }
   }
