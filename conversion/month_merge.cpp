@@ -42,8 +42,9 @@ bool PlainNumber(const char*& p, const char* end, char list, char decimal) {
 }
 
 // The minute of a line that ReadExistingLogLine reads, without allocating;
-// nothing for every line it cannot read, whose reason it then gives. The
-// numbers read as ReadLogNumber reads them (ReadWrittenNumber).
+// nothing for every line it cannot read (ReadExistingLogLine then decides,
+// and gives the reason). The numbers read as ReadLogNumber reads them
+// (ReadWrittenNumber).
 std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSeparators& separators,
                                            std::size_t fields, int year, int month) {
   const std::string_view list = separators.list;
@@ -145,15 +146,19 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
     ++number;
     crLfOnly_ = crLfOnly_ && found->ending == 2;
     if (!line.empty()) {
-      const std::optional<std::int32_t> read =
-          ReadableMinute(line, separators_, fields_, year_, month_);
+      std::optional<std::int32_t> read = ReadableMinute(line, separators_, fields_, year_, month_);
       if (!read) {
-        std::string reason = ReadExistingLogLine(line, separators_, fields_, year_, month_).reason;
-        if (auto hint = SeparatorHint(line, separators_, fields_, year_, month_)) {
-          reason += "; " + *hint;
+        // The one-pass check is a shortcut: the full reader decides, and
+        // gives the reason.
+        ReadLogLine full = ReadExistingLogLine(line, separators_, fields_, year_, month_);
+        if (!full.minute) {
+          if (auto hint = SeparatorHint(line, separators_, fields_, year_, month_)) {
+            full.reason += "; " + *hint;
+          }
+          existingText_.Close();
+          return Unreadable{number, std::move(full.reason)};
         }
-        existingText_.Close();
-        return Unreadable{number, std::move(reason)};
+        read = full.minute;
       }
       existingInOrder_ = existingInOrder_ && *read >= minute;
       minute = *read;
