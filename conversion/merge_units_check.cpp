@@ -1,8 +1,10 @@
 #include "conversion/merge_units_check.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -63,6 +65,15 @@ std::vector<Quantity> QuantitiesOf(const ConversionSettings& settings) {
 
 constexpr std::size_t kPressureColumn = 10;
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// The highest bit of the lowest byte of bytes that is 0, and perhaps of
+// bytes above it, set (little-endian: the first byte is the lowest);
+// nothing when no byte is 0.
+std::uint64_t FirstZeroByte(std::uint64_t bytes) {
+  return (bytes - kEachByte) & ~bytes & (kEachByte << 7);
+}
+
 // The fields of a line up to the last column of a quantity, cut at the list
 // separator without allocating: count is that of all the fields, or of the
 // first kShown when there are more.
@@ -70,10 +81,27 @@ constexpr std::size_t kShown = 12;
 struct FirstFields {
   FirstFields(std::string_view line, std::string_view listSep) {
     if (listSep.size() == 1) {
-      // Fields of a few bytes: a loop beats a search per field.
+      // Fields of a few bytes: eight bytes looked at once while eight are
+      // left, a byte at a time after that.
+      const char sep = listSep[0];
+      const std::uint64_t separators = kEachByte * static_cast<unsigned char>(sep);
       std::size_t start = 0;
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != listSep[0]) continue;
+      std::size_t i = 0;
+      while (std::endian::native == std::endian::little && line.size() - i >= 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, line.data() + i, sizeof bytes);
+        const std::uint64_t found = FirstZeroByte(bytes ^ separators);
+        if (found == 0) {
+          i += 8;
+          continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        field[count++] = line.substr(start, i - start);
+        if (count == kShown) return;
+        start = ++i;
+      }
+      for (; i < line.size(); ++i) {
+        if (line[i] != sep) continue;
         field[count++] = line.substr(start, i - start);
         if (count == kShown) return;
         start = i + 1;
@@ -109,7 +137,7 @@ struct Tally {
       : distinct(q.units.size()),
         matches(q.units.size()),
         runMatches(q.units.size()),
-        last(q.columns.size()) {}
+        seen(q.columns.size()) {}
 
   // Counts the quantity's columns of one shared minute, split into fields.
   void Add(const Quantity& q, const FirstFields& existingFields, const FirstFields& convertedFields,
@@ -117,21 +145,13 @@ struct Tally {
     for (std::size_t k = 0; k < q.columns.size(); ++k) {
       const std::size_t column = q.columns[k];
       if (column >= existingFields.count || column >= convertedFields.count) continue;
-      // Values change slowly from one minute to the next: the same two
-      // texts count as they did.
-      Column& seen = last[k];
       const std::string_view e = existingFields.field[column];
       const std::string_view c = convertedFields.field[column];
-      if (!seen.valid || seen.existing != e || seen.converted != c) {
-        seen.existing.assign(e);
-        seen.converted.assign(c);
-        seen.outcome = Outcome(q, e, c, decimal);
-        seen.valid = true;
-      }
+      const Outcomes outcome = seen[k].Find(e, c, [&] { return Outcome(q, e, c, decimal); });
       for (std::size_t u = 0; u < q.units.size(); ++u) {
-        distinct[u] += seen.outcome[u] & kDistinct ? 1 : 0;
-        matches[u] += seen.outcome[u] & kMatch ? 1 : 0;
-        runMatches[u] += seen.outcome[u] & kRunMatch ? 1 : 0;
+        distinct[u] += outcome[u] & kDistinct ? 1 : 0;
+        matches[u] += outcome[u] & kMatch ? 1 : 0;
+        runMatches[u] += outcome[u] & kRunMatch ? 1 : 0;
       }
     }
   }
@@ -181,13 +201,58 @@ struct Tally {
     return outcome;
   }
 
-  // The texts of a column last counted, and what they counted for.
-  struct Column {
-    std::string existing, converted;
-    Outcomes outcome{};
-    bool valid = false;
+  // Pairs of a column's texts counted before, and what they counted for.
+  // Values change slowly and come back often within a month: most pairs
+  // are found here rather than read again. An outcome depends on nothing
+  // but the two texts, so a pair found counts as it did.
+  class Seen {
+   public:
+    template <typename Compute>
+    Outcomes Find(std::string_view existing, std::string_view converted, Compute compute) {
+      if (existing.size() > kMostBytes || converted.size() > kMostBytes) return compute();
+      Key key{};
+      key.sizes = static_cast<std::uint8_t>(existing.size() << 4 | converted.size());
+      std::memcpy(key.existing, existing.data(), existing.size());
+      std::memcpy(key.converted, converted.data(), converted.size());
+      Entry& entry = entries_[Slot(key)];
+      if (!entry.valid || std::memcmp(&entry.key, &key, sizeof key) != 0) {
+        entry.key = key;
+        entry.outcome = compute();
+        entry.valid = true;
+      }
+      return entry.outcome;
+    }
+
+   private:
+    // Texts of up to 15 bytes, the usual ones, are kept; longer ones are
+    // read every time.
+    static constexpr std::size_t kMostBytes = 15;
+    static constexpr std::size_t kSlots = 256;
+    struct Key {
+      std::uint8_t sizes;  // of existing in the high four bits
+      char existing[kMostBytes];
+      char converted[kMostBytes];
+      char zero;  // makes the key four words
+    };
+    struct Entry {
+      Key key;
+      Outcomes outcome;
+      bool valid;
+    };
+
+    static std::size_t Slot(const Key& key) {
+      std::uint64_t hash = key.sizes;
+      for (std::size_t at = 0; at < sizeof key; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, reinterpret_cast<const char*>(&key) + at, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15;
+      }
+      return static_cast<std::size_t>(hash >> 56) % kSlots;
+    }
+
+    std::vector<Entry> entries_ = std::vector<Entry>(kSlots, Entry{});
   };
-  std::vector<Column> last;
+  std::vector<Seen> seen;
 };
 
 // What the magnitude of the existing pressures says: inHg or mb, when most
@@ -248,11 +313,15 @@ void MergeUnitsCheck::AddExisting(std::string_view line) {
 }
 
 void MergeUnitsCheck::AddShared(std::string_view existing, std::string_view converted) {
-  // Each line split once for all quantities.
+  // Each line split once for all quantities; a converted line the same as
+  // the existing one (the month merged again) is not split again, since
+  // only the fields' texts count.
   const FirstFields existingFields(existing, separators_.list);
-  const FirstFields convertedFields(converted, separators_.list);
+  std::optional<FirstFields> convertedFields;
+  if (converted != existing) convertedFields.emplace(converted, separators_.list);
   for (std::size_t i = 0; i < tallies_->quantities.size(); ++i) {
-    tallies_->tallies[i].Add(tallies_->quantities[i], existingFields, convertedFields,
+    tallies_->tallies[i].Add(tallies_->quantities[i], existingFields,
+                             convertedFields ? *convertedFields : existingFields,
                              separators_.decimal);
   }
 }

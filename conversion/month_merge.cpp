@@ -106,11 +106,22 @@ std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSepar
 std::uint64_t LineHash(std::string_view line) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
   std::uint64_t hash = line.size() * kMultiplier;
-  for (std::size_t at = 0; at < line.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, line.data() + at, std::min<std::size_t>(8, line.size() - at));
+  const auto mix = [&hash](std::uint64_t word) {
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
+  };
+  // Whole words with a copy of fixed size, which compiles to one load; the
+  // last few bytes, if any, padded with zeros.
+  std::size_t at = 0;
+  for (; line.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + at, 8);
+    mix(word);
+  }
+  if (at < line.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, line.size() - at);
+    mix(word);
   }
   return hash;
 }
