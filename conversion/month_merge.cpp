@@ -1,6 +1,7 @@
 #include "conversion/month_merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -28,6 +29,41 @@ std::vector<std::size_t> ByMinute(const Lines& lines, bool inOrder) {
 // the list separator or the end of the line.
 bool PlainNumber(const char*& p, const char* end, char list, char decimal) {
   if (p != end && *p == '-') ++p;
+  if (std::endian::native == std::endian::little && end - p >= 8) {
+    // A field of up to seven bytes is found in eight bytes at once: the
+    // bytes that are not digits are marked, the first must end the whole
+    // part, and when it is the decimal separator, the next must end the
+    // fraction. Seven bytes hold fewer than 15 digits.
+    constexpr std::uint64_t kEachByte = 0x0101010101010101;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const std::uint64_t fromZero = bytes ^ (kEachByte * '0');
+    // A byte is a digit when it is below 10 from '0': adding 0x76 to its
+    // low seven bits carries into the eighth bit from 10 on, and no byte
+    // carries into the next.
+    std::uint64_t others =
+        (((fromZero & kEachByte * 0x7F) + kEachByte * 0x76) | fromZero) & (kEachByte * 0x80);
+    if (others != 0) {
+      const auto byteAt = [](std::uint64_t marks) {
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      };
+      std::size_t at = byteAt(others);
+      if (at == 0) return false;
+      if (p[at] == decimal) {
+        const std::size_t point = at;
+        others &= others - 1;
+        if (others != 0) {
+          at = byteAt(others);
+          if (at == point + 1) return false;
+          p += at;
+          return *p == list;
+        }
+      } else {
+        p += at;
+        return *p == list;
+      }
+    }
+  }
   const char* const start = p;
   while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
   if (p == start) return false;
