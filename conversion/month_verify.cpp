@@ -161,6 +161,21 @@ std::span<const Column> ColumnsOf(LogKind kind) {
   return kExtraColumnTable;
 }
 
+// For each recorded value, a mask of the columns that show it.
+using ColumnsOfValues = std::array<std::uint64_t, kAlwaysZero>;
+constexpr ColumnsOfValues ColumnsShowing(std::span<const Column> columns) {
+  ColumnsOfValues masks{};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].value != kAlwaysZero) masks[columns[i].value] |= std::uint64_t{1} << i;
+  }
+  return masks;
+}
+constexpr ColumnsOfValues kMonthlyColumnsOfValues = ColumnsShowing(kMonthlyColumns);
+constexpr ColumnsOfValues kExtraColumnsOfValues = ColumnsShowing(kExtraColumnTable);
+
+// The highest bit of every byte of bytes that is not 0 set, and no other.
+std::uint64_t NonZeroBytes(std::uint64_t bytes);
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The minute of day of a time "hh:mm", with the time separator; nothing
@@ -192,6 +207,11 @@ std::uint64_t EightBytes(const char* p) {
 // of bytes above it; nothing set when no byte is 0.
 std::uint64_t ZeroBytes(std::uint64_t bytes) {
   return (bytes - kEachByte) & ~bytes & (kEachByte << 7);
+}
+
+std::uint64_t NonZeroBytes(std::uint64_t bytes) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  return (((bytes & kLow7) + kLow7) | bytes) & (kEachByte << 7);
 }
 
 // A mask of the lowest n bytes, n < 8.
@@ -261,6 +281,9 @@ class MonthVerification::Cursor {
   std::int32_t minute() const { return static_cast<std::int32_t>(minute_); }
   // Whether the values are those of the line before this one.
   bool Unchanged() const { return unchanged_; }
+  // A mask of the values that may differ from the line before this one,
+  // bit i for value i (every value on a line recorded whole).
+  std::uint64_t ChangedValues() const { return changed_; }
   std::size_t line() const { return line_; }
   // A column's value as recorded.
   std::uint32_t Bits(const Column& column) const { return values_[column.value]; }
@@ -283,8 +306,10 @@ class MonthVerification::Cursor {
     const std::uint32_t* p = words + 1 + check_.maskWords_;
     minute_ = words[0];
     unchanged_ = true;
+    changed_ = 0;
     for (std::size_t w = 0; w < check_.maskWords_; ++w) {
       if (words[1 + w] != 0) unchanged_ = false;
+      changed_ |= std::uint64_t{words[1 + w]} << (32 * w);
       for (std::uint32_t mask = words[1 + w]; mask != 0; mask &= mask - 1) {
         values_[w * 32 + static_cast<std::size_t>(std::countr_zero(mask))] = *p++;
       }
@@ -301,6 +326,7 @@ class MonthVerification::Cursor {
   std::size_t at_ = 0;  // of the record after line_: block * kBlockWords + offset
   std::uint32_t minute_ = 0;
   bool unchanged_ = false;
+  std::uint64_t changed_ = 0;
   std::uint32_t values_[kAlwaysZero + 1] = {};
 };
 
@@ -458,6 +484,19 @@ struct MonthVerification::LastLine {
   std::array<std::string_view, kMostValues> fields;  // in text
   std::array<LogNumber, kMostValues> numbers;        // read from fields
   std::array<std::uint32_t, kMostValues> bits;       // the values recorded
+  // For each byte of values, the index of its field, or kSeparator.
+  static constexpr std::uint8_t kSeparator = 0xFF;
+  std::vector<std::uint8_t> fieldOf;
+  // Numbers read before, by their text of up to seven bytes: a log's
+  // values come back again and again within a month, and a text always
+  // reads as the same number.
+  struct Read {
+    std::uint64_t text = 0;  // its bytes, the first the lowest
+    std::size_t size = 0;    // 0 for none
+    LogNumber number;
+  };
+  static constexpr std::size_t kReadSlots = 512;
+  std::vector<Read> read = std::vector<Read>(kReadSlots);
 };
 
 bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
@@ -507,6 +546,14 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
     return true;
   };
   if (last.valid && line.substr(valuesAt) == last.values && sameValues()) return confirmed();
+  if (kLittleEndian && last.valid && sep.size() == 1 && line.size() - valuesAt >= 8 &&
+      line.size() - valuesAt == last.values.size() &&
+      last.values.data() == last.text.data() + valuesAt) {
+    if (const std::optional<bool> right =
+            ConfirmsChangedFields(line.substr(valuesAt), expected, last)) {
+      return *right && confirmed();
+    }
+  }
 
   const bool oneByte = sep.size() == 1;
   const std::uint64_t separators = kEachByte * static_cast<unsigned char>(sep[0]);
@@ -553,10 +600,86 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
   last.valid = true;
   last.text.assign(line).append(8, '\0');
   last.values = std::string_view(last.text).substr(valuesAt, line.size() - valuesAt);
+  last.fieldOf.assign(last.values.size(), LastLine::kSeparator);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     last.fields[i] = {last.text.data() + (fields[i].data() - line.data()), fields[i].size()};
+    const auto from = static_cast<std::size_t>(fields[i].data() - line.data()) - valuesAt;
+    std::fill_n(last.fieldOf.begin() + static_cast<std::ptrdiff_t>(from), fields[i].size(),
+                static_cast<std::uint8_t>(i));
   }
   return confirmed();
+}
+
+std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view values,
+                                                             const Cursor& expected,
+                                                             LastLine& last) const {
+  // The bytes that differ from the last line's, eight at a time (the last
+  // eight may overlap the eight before), give the fields whose text
+  // changed. A separator in the same place as before and none in a changed
+  // field leave every field where it was.
+  const char sep = separators_.list[0];
+  std::uint64_t changedText = 0;
+  const auto compare = [&](std::size_t at) {
+    std::uint64_t differ =
+        NonZeroBytes(EightBytes(values.data() + at) ^ EightBytes(last.values.data() + at));
+    for (; differ != 0; differ &= differ - 1) {
+      const std::size_t byte = at + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+      const std::uint8_t field = last.fieldOf[byte];
+      if (field == LastLine::kSeparator || values[byte] == sep) return false;
+      changedText |= std::uint64_t{1} << field;
+    }
+    return true;
+  };
+  std::size_t at = 0;
+  for (; values.size() - at >= 8; at += 8) {
+    if (!compare(at)) return std::nullopt;
+  }
+  if (at != values.size() && !compare(values.size() - 8)) return std::nullopt;
+
+  const std::span<const Column> columns = ColumnsOf(kind_);
+  std::uint64_t changedValues = 0;
+  if (last.line + 1 == expected.line()) {
+    const ColumnsOfValues& showing =
+        kind_ == LogKind::Monthly ? kMonthlyColumnsOfValues : kExtraColumnsOfValues;
+    for (std::uint64_t v = expected.ChangedValues(); v != 0; v &= v - 1) {
+      changedValues |= showing[static_cast<std::size_t>(std::countr_zero(v))];
+    }
+  } else {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (expected.Bits(columns[i]) != last.bits[i]) changedValues |= std::uint64_t{1} << i;
+    }
+  }
+  // A field whose text and value are those of the last line is right.
+  for (std::uint64_t check = changedText | changedValues; check != 0; check &= check - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(check));
+    const Column& column = columns[i];
+    if ((changedText >> i & 1) != 0) {
+      const auto from = static_cast<std::size_t>(last.fields[i].data() - last.values.data());
+      const std::string_view text(values.data() + from, last.fields[i].size());
+      // Texts of one to seven bytes with eight bytes to read from.
+      if (text.size() - 1 < 7 && values.size() - from >= 8) {
+        const std::uint64_t bytes = EightBytes(text.data()) & LowBytes(text.size());
+        LastLine::Read& known =
+            last.read[(bytes * 0x9E3779B97F4A7C15 >> 32) % LastLine::kReadSlots];
+        if (known.size != text.size() || known.text != bytes) {
+          const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
+          if (!number) return false;
+          known = {bytes, text.size(), *number};
+        }
+        last.numbers[i] = known.number;
+      } else {
+        const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
+        if (!number) return false;
+        last.numbers[i] = *number;
+      }
+    }
+    if (!NumberMatches(last.numbers[i], expected.Value(column), column.precision)) return false;
+    last.bits[i] = expected.Bits(column);
+  }
+  // The fields stay where they were: only their bytes are taken.
+  std::memcpy(last.text.data() + (last.values.data() - last.text.data()), values.data(),
+              values.size());
+  return true;
 }
 
 std::optional<MonthVerification::Difference> MonthVerification::Compare(

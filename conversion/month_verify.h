@@ -64,6 +64,13 @@ class MonthVerification {
   // with the help of last, the last line it confirmed; false also where it
   // cannot tell.
   bool Confirms(std::string_view line, const Cursor& expected, LastLine& last) const;
+  // Confirms for a line whose values take as many bytes as the last one's:
+  // values, after the time stamp, checked where they differ from the last
+  // line's in text or in value; false also where it cannot tell, nothing
+  // (last untouched) when the fields do not stand where the last line's
+  // did.
+  std::optional<bool> ConfirmsChangedFields(std::string_view values, const Cursor& expected,
+                                            LastLine& last) const;
 
   // Values per line: at most the extra log's 42 columns.
   static constexpr std::size_t kMostValues = 42;
