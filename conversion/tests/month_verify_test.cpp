@@ -200,6 +200,15 @@ TEST_F(MonthVerificationTest, FindsEveryChangeAfterWritingInTextAndFile) {
   // Line 702 with its own time stamp but the texts of line 701.
   std::vector<std::string> sameText = lines;
   sameText[701] = lines[701].substr(0, 14) + lines[700].substr(14);
+  // Line 800 with a list separator for its first decimal one, line 801
+  // with a digit for its fourth list separator: the same length as the
+  // line before, fields cut elsewhere.
+  std::vector<std::string> separatorAdded = lines;
+  separatorAdded[799][separatorAdded[799].find(',')] = ';';
+  std::vector<std::string> separatorLost = lines;
+  std::size_t fourth = 0;
+  for (int i = 0; i < 4; ++i) fourth = separatorLost[800].find(';', fourth + 1);
+  separatorLost[800][fourth] = '0';
   struct Case {
     std::string name, text;
     std::int32_t line;
@@ -216,6 +225,10 @@ TEST_F(MonthVerificationTest, FindsEveryChangeAfterWritingInTextAndFile) {
        "more lines than the 1500 written"},
       {"a line with the texts of the one before", join(sameText), 702,
        "field 6 (wind speed) reads \"0,0\" where 0.310000002 was converted"},
+      {"a list separator for a decimal one", join(separatorAdded), 800,
+       "it has 28 fields where 27 were written"},
+      {"a digit for a list separator", join(separatorLost), 801,
+       "it has 26 fields where 27 were written"},
       {"cut in a line", text.substr(0, text.size() - 40), kLines, "the line has no line end"},
       {"cut between CR and LF", text.substr(0, text.size() - 1), kLines,
        "the line has no line end"},
