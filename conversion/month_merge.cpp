@@ -318,15 +318,31 @@ bool MonthMerge::Window::ReadMore(std::size_t offset) {
   if (!file_) throw platform::FileError(path_ + " could not be read again");
   if (!whole_ && offset > start_) {
     const std::size_t drop = std::min(offset - start_, bytes_.size());
-    bytes_.erase(0, drop);
+    bytes_.DropFront(drop);
     start_ += drop;
   }
   const std::size_t kept = bytes_.size();
-  bytes_.resize(kept + kChunkBytes);
+  bytes_.Resize(kept + kChunkBytes);
   const std::size_t read = file_->Read(bytes_.data() + kept, kChunkBytes);
-  bytes_.resize(kept + read);
+  bytes_.Resize(kept + read);
   ended_ = read == 0;
   return !ended_;
+}
+
+void MonthMerge::Window::Buffer::DropFront(std::size_t count) {
+  std::memmove(data_.get(), data_.get() + count, size_ - count);
+  size_ -= count;
+}
+
+void MonthMerge::Window::Buffer::Resize(std::size_t size) {
+  if (size > room_) {
+    const std::size_t room = std::max(size, 2 * room_);
+    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(room);
+    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    room_ = room;
+  }
+  size_ = size;
 }
 
 void MonthMerge::Window::ReadWhole() {

@@ -154,11 +154,29 @@ class MonthMerge {
     // none; each byte is looked at once while the offsets go forward.
     std::size_t Next(Search& search, char c, std::size_t offset);
 
+    // Bytes read, in a buffer whose room is not set to zeros before a read
+    // fills it.
+    class Buffer {
+     public:
+      const char* data() const { return data_.get(); }
+      char* data() { return data_.get(); }
+      std::size_t size() const { return size_; }
+      void clear() { size_ = 0; }
+      // Drops the first count bytes.
+      void DropFront(std::size_t count);
+      // Makes the size size; bytes added are unset.
+      void Resize(std::size_t size);
+
+     private:
+      std::unique_ptr<char[]> data_;
+      std::size_t size_ = 0, room_ = 0;
+    };
+
     static constexpr std::size_t kChunkBytes = 64 * 1024;
     platform::FileSystem* files_ = nullptr;
     std::string path_;
     std::unique_ptr<platform::InputFile> file_;
-    std::string bytes_;
+    Buffer bytes_;
     std::size_t start_ = 0;  // the offset in the file of bytes_[0]
     bool ended_ = false, whole_ = false;
     Search lf_, cr_;
