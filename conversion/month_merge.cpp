@@ -77,12 +77,61 @@ bool PlainNumber(const char*& p, const char* end, char list, char decimal) {
   return (p == end || *p == list) && digits <= 15;
 }
 
+// The date of the line read before, and the minute of month at which that
+// day starts.
+struct LastDay {
+  std::string date;
+  std::int32_t start = 0;
+  bool valid = false;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The minute of day of a time "hh" timeSep "mm" as ReadLogMinute reads it
+// (a time separator that is not empty, hours to 23, minutes to 59);
+// nothing for any other text.
+std::optional<std::int32_t> MinuteOfDay(std::string_view time, std::string_view timeSep) {
+  if (timeSep.empty() || time.size() != 4 + timeSep.size() ||
+      time.substr(2, timeSep.size()) != timeSep) {
+    return std::nullopt;
+  }
+  const char* const m = time.data() + 2 + timeSep.size();
+  if (!IsDigit(time[0]) || !IsDigit(time[1]) || !IsDigit(m[0]) || !IsDigit(m[1])) {
+    return std::nullopt;
+  }
+  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+  const int minute = (m[0] - '0') * 10 + (m[1] - '0');
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
+// The minute of month of a line's date and time as ReadLogMinute reads it;
+// a date read on the line before is not read again: its day start and the
+// time of day give the minute.
+std::optional<std::int32_t> ReadMinute(std::string_view date, std::string_view time,
+                                       const LogSeparators& separators, int year, int month,
+                                       LastDay& day) {
+  if (day.valid && date == day.date) {
+    const std::optional<std::int32_t> ofDay = MinuteOfDay(time, separators.time);
+    if (!ofDay) return std::nullopt;
+    return day.start + *ofDay;
+  }
+  const std::optional<std::int32_t> minute = ReadLogMinute(date, time, separators, year, month);
+  if (minute) {
+    constexpr std::int32_t kMinutesOfDay = 24 * 60;
+    day.date.assign(date);
+    day.start = *minute - *minute % kMinutesOfDay;
+    day.valid = true;
+  }
+  return minute;
+}
+
 // The minute of a line that ReadExistingLogLine reads, without allocating;
 // nothing for every line it cannot read (ReadExistingLogLine then decides,
 // and gives the reason). The numbers read as ReadLogNumber reads them
 // (ReadWrittenNumber).
 std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSeparators& separators,
-                                           std::size_t fields, int year, int month) {
+                                           std::size_t fields, int year, int month, LastDay& day) {
   const std::string_view list = separators.list;
   if (list.empty() || std::memchr(line.data(), '\0', line.size()) != nullptr) return std::nullopt;
   if (list.size() == 1 && separators.decimal.size() == 1 && list != separators.decimal) {
@@ -93,9 +142,9 @@ std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSepar
     if (p == nullptr) return std::nullopt;
     const char* time = p + 1;
     p = static_cast<const char*>(std::memchr(time, list[0], static_cast<std::size_t>(end - time)));
-    const std::optional<std::int32_t> minute = ReadLogMinute(
+    const std::optional<std::int32_t> minute = ReadMinute(
         {line.data(), static_cast<std::size_t>(time - 1 - line.data())},
-        {time, static_cast<std::size_t>((p ? p : end) - time)}, separators, year, month);
+        {time, static_cast<std::size_t>((p ? p : end) - time)}, separators, year, month, day);
     if (!minute) return std::nullopt;
     std::size_t count = 2;
     while (p != nullptr && p != end) {
@@ -188,12 +237,14 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
   // An empty line stays after the line before it: it takes that line's
   // minute (the first minute at the start).
   std::int32_t minute = 0;
+  LastDay day;
   while (const auto found = existingText_.LineAt(offset)) {
     const std::string_view line = found->line;
     ++number;
     crLfOnly_ = crLfOnly_ && found->ending == 2;
     if (!line.empty()) {
-      std::optional<std::int32_t> read = ReadableMinute(line, separators_, fields_, year_, month_);
+      std::optional<std::int32_t> read =
+          ReadableMinute(line, separators_, fields_, year_, month_, day);
       if (!read) {
         // The one-pass check is a shortcut: the full reader decides, and
         // gives the reason.
