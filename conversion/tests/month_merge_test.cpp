@@ -270,6 +270,23 @@ TEST_F(MonthMergeTest, NamesTheFirstLineThatCannotBeRead) {
   EXPECT_EQ(unreadable->reason, "it has 9 fields where 27 are expected");
 }
 
+// A time read after a line of the same day is held to the same form as
+// any other.
+TEST_F(MonthMergeTest, ATimeAfterALineOfTheSameDayIsReadInFull) {
+  for (const char* time : {"24:00", "11:60", "11.00", "11:0", "1:00", "11:000"}) {
+    SCOPED_TRACE(time);
+    const std::string stamp = std::string("15/01/23,") + time;
+    files.AddFile("/out/Jan23log.txt",
+                  LogLine("15/01/23,10:59") + "\r\n" + LogLine(stamp) + "\r\n");
+    MonthMerge merge = NewMerge();
+    const std::optional<MonthMerge::Unreadable> unreadable = merge.ReadExisting(files);
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->line, 2);
+    EXPECT_EQ(unreadable->reason.substr(0, unreadable->reason.find(';')),
+              "its time stamp \"" + stamp + "\" is not a minute of 01/23 written dd/mm/yy,hh:mm");
+  }
+}
+
 // A line that reads with other separators says which, in the options of the
 // command line.
 TEST_F(MonthMergeTest, AnUnreadableLineNamesTheSeparatorsWithWhichItReads) {
