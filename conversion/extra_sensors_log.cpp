@@ -209,18 +209,24 @@ void StoreExtraSensors(const ExtraSensorValues& values, CurrentReading& reading)
   }
 }
 
+ExtraSensorConversion::ExtraSensorConversion(const ConversionSettings& settings)
+    : settings_(settings),
+      temps_(std::size_t{1} << kTempBits),
+      dewpoints_(std::size_t{1} << kDewpointBits) {}
+
 ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
   const bool sourceF = settings_.WDunits == SourceUnitSystem::US;
   const bool outputF = settings_.TempUnit == TemperatureUnit::Fahrenheit;
   ExtraSensorValues values;
-  // Both caches hold results of functions of their keys alone, so an entry
+  // Both memos hold results of functions of their keys alone, so an entry
   // stays right whatever fails after it is stored.
   for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
     const float temp = line.temp[i];
     const std::int32_t hum = line.hum[i];
     if (temp == static_cast<float>(kNoSensor)) continue;  // all three stay 0
     const std::uint32_t tempBits = std::bit_cast<std::uint32_t>(temp);
-    ConvertedTemp& converted = temps_[i];
+    const std::uint32_t tempHash = tempBits * 0x9E3779B1u;
+    ConvertedTemp& converted = temps_[tempHash >> (32 - kTempBits)];
     if (converted.valid && converted.bits == tempBits) {
       values.temp[i] = converted.converted;
     } else {
@@ -230,9 +236,8 @@ ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
     if (hum == 0 || hum == kNoSensor) continue;  // humidity and dew point stay 0
     values.hum[i] = hum;
     const auto humBits = static_cast<std::uint32_t>(hum);
-    Dewpoint& cached =
-        dewpoints_[i][(tempBits * 0x9E3779B1u ^ humBits * 0x85EBCA6Bu) >> (32 - kDewpointBits)];
-    if (cached.valid && cached.tempBits == tempBits && cached.hum == hum) {
+    Dewpoint& cached = dewpoints_[(tempHash ^ humBits * 0x85EBCA6Bu) >> (32 - kDewpointBits)];
+    if (cached.hum == hum && cached.tempBits == tempBits) {
       values.dewpoint[i] = cached.dewpoint;
       continue;
     }
@@ -240,7 +245,7 @@ ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
     const double dewpointC =
         TWxUtils::DewPoint(tempC, static_cast<std::uint8_t>(hum), TVapAlgorithm::vaDavisVp);
     values.dewpoint[i] = NarrowToFloat(outputF ? TWxUtils::CToF(dewpointC) : dewpointC);
-    cached = Dewpoint{tempBits, hum, values.dewpoint[i], true};
+    cached = Dewpoint{tempBits, hum, values.dewpoint[i]};
   }
   return values;
 }

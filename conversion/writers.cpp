@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "conversion/field_writer.h"
 #include "conversion/format.h"
@@ -75,20 +76,23 @@ struct ExtraLineMemo {
 
   // Texts of temperatures and humidities formed earlier, by the bits of
   // their value: a channel's values come back again and again. Direct
-  // mapped; an entry of length 0 is empty (no such text is empty).
+  // mapped; an entry of length 0 is empty (no such text is empty). The
+  // temperatures' memo holds the dew points too, thousands of distinct
+  // values in a month, hence its size.
   struct CachedText {
     std::uint32_t bits = 0;
     std::uint8_t length = 0;
     std::array<char, 16> text{};
   };
-  static constexpr std::size_t kCached = 256;
-  std::array<CachedText, kCached> temps{}, hums{};
+  static constexpr unsigned kTempBits = 12;
+  static constexpr unsigned kHumBits = 8;
+  std::vector<CachedText> temps = std::vector<CachedText>(std::size_t{1} << kTempBits);
+  std::vector<CachedText> hums = std::vector<CachedText>(std::size_t{1} << kHumBits);
   // Writes the text of value (its bits) by form at p, or copies it from
-  // cache; returns the end.
-  template <typename Form>
-  static char* Cached(std::array<CachedText, kCached>& cache, std::uint32_t bits, char* p,
-                      Form&& form) {
-    CachedText& entry = cache[(bits * 0x9E3779B1u) >> 24];
+  // cache, which has 2^indexBits entries; returns the end.
+  template <unsigned indexBits, typename Form>
+  static char* Cached(std::vector<CachedText>& cache, std::uint32_t bits, char* p, Form&& form) {
+    CachedText& entry = cache[(bits * 0x9E3779B1u) >> (32 - indexBits)];
     if (entry.length != 0 && entry.bits == bits) {
       std::memcpy(p, entry.text.data(), entry.text.size());
       return p + entry.length;
@@ -195,15 +199,15 @@ void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLine
   const auto write = [&](std::size_t k, char* p) {
     const std::uint32_t value = bits[k];
     if (ExtraLineMemo::IsHumidity(k)) {
-      return ExtraLineMemo::Cached(memo.hums, value, p, [&](char* q) {
+      return ExtraLineMemo::Cached<ExtraLineMemo::kHumBits>(memo.hums, value, p, [&](char* q) {
         return f.Hum(q, static_cast<float>(std::bit_cast<std::int32_t>(value)));
       });
     }
     if (ExtraLineMemo::IsRounded(k)) {
       return WriteWhole(p, RoundHalfEven(std::bit_cast<float>(value)));
     }
-    return ExtraLineMemo::Cached(memo.temps, value, p,
-                                 [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
+    return ExtraLineMemo::Cached<ExtraLineMemo::kTempBits>(
+        memo.temps, value, p, [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
   };
   if (!memo.valid) {
     const std::size_t start = w.size();
