@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +75,8 @@ class ExtraSensorConversion {
  public:
   explicit ExtraSensorConversion(const ConversionSettings& settings);
   ExtraSensorValues Convert(const ExtraSensorsLine& line);
+  // The same into values; on a failure, values holds the channels before.
+  void Convert(const ExtraSensorsLine& line, ExtraSensorValues& values);
 
  private:
   const ConversionSettings& settings_;
@@ -122,6 +123,7 @@ class ExtraSensorsLog {
                   const UserLocaleFormat& locale, ProblemSink problem);
   ExtraSensorsLog(const ExtraSensorsLog&) = delete;
   ExtraSensorsLog& operator=(const ExtraSensorsLog&) = delete;
+  ~ExtraSensorsLog();
 
   // For the main line of minute: stores the channels of the log's line of
   // that minute into reading and returns true, or leaves reading as it is
@@ -136,6 +138,10 @@ class ExtraSensorsLog {
 
   // Data lines read so far, the unreadable ones included.
   std::int32_t linesRead() const { return linesRead_; }
+
+  // The fields of a line, and what each was read as in the line before.
+  static constexpr std::size_t kFields = 5 + 2 * kExtraSensorChannels;
+  struct FieldMemo;
 
  private:
   // Takes the lines read ahead up to the next one that could be read and
@@ -152,6 +158,7 @@ class ExtraSensorsLog {
   const UserLocaleFormat& locale_;
   ProblemSink problem_;
   ExtraSensorConversion conversion_;
+  std::unique_ptr<std::array<FieldMemo, kFields>> fieldMemos_;
   std::string line_, csvBuffer_;
   FieldList fields_;
   std::int32_t linesRead_ = 0;  // taken by the walk
@@ -167,9 +174,7 @@ class ExtraSensorsLog {
   static constexpr std::size_t kAhead = 32;
   std::array<Ahead, kAhead> ahead_;
   std::size_t filled_ = 0, taken_ = 0;
-  struct Next {
-    Timestamp timestamp;
-    ExtraSensorValues values;
-  };
-  std::optional<Next> next_;
+  // The line that the walk came to, in ahead_; none before the first and
+  // after the last.
+  const Ahead* next_ = nullptr;
 };
