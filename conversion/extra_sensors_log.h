@@ -99,7 +99,7 @@ class ExtraSensorConversion {
     std::int32_t hum = 0;
     float dewpoint = 0;
   };
-  static constexpr unsigned kDewpointBits = 13;
+  static constexpr unsigned kDewpointBits = 14;
   std::vector<ConvertedTemp> temps_;
   std::vector<Dewpoint> dewpoints_;
 };

@@ -184,6 +184,21 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
 
 namespace {
 
+// Copies n bytes of a field's text: the few bytes of the usual field in
+// two moves that may overlap, without a call.
+void CopyFieldText(char* to, const char* from, std::size_t n) {
+  if (n >= 4 && n <= 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 1 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 // The fields of an extra-log line after its time stamp. The memo keeps the
 // text of the line before; a field whose value changed is formed and put in
 // place of its old text there (the usual case: a text of the same length,
@@ -253,7 +268,7 @@ void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLine
     }
     const std::size_t old = memo.offset[k + 1] - at - (k + 1 == kFields ? 0 : sep);
     if (text.size() == old) {
-      std::memcpy(memo.text.data() + at, text.data(), old);
+      CopyFieldText(memo.text.data() + at, text.data(), old);
     } else {
       memo.text.replace(at, old, text);
       const std::size_t grown = text.size() - old;  // modulo 2^64 when shorter
