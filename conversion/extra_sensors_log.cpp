@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <tuple>
 
 #include "conversion/companion_lines.h"
@@ -31,12 +32,14 @@ void CheckTimestamp(const Timestamp& t, const UserLocaleFormat& locale) {
   if (!IsValidTimestamp(t)) throw ConversionError(InvalidDateMessage(t, locale));
 }
 
+[[noreturn]] void ThrowHumidity(std::int32_t hum, std::size_t channel) {
+  throw ConversionError("Humidity " + std::to_string(hum) + " of sensor " +
+                        std::to_string(channel + 1) + " is not between 0 and 255");
+}
+
 // The dew point's formula takes a humidity of one byte.
 void CheckHumidity(std::int32_t hum, std::size_t channel) {
-  if (hum < 0 || hum > 255) {
-    throw ConversionError("Humidity " + std::to_string(hum) + " of sensor " +
-                          std::to_string(channel + 1) + " is not between 0 and 255");
-  }
+  if (hum < 0 || hum > 255) ThrowHumidity(hum, channel);
 }
 
 // Characters 1 to 32, which FieldList takes as separators and the
@@ -157,6 +160,131 @@ const char* ReadUsualFields(const char* p, ExtraSensorsLine& line) {
   return usual ? p : nullptr;
 }
 
+// The masks of a field's first n bytes in the eight loaded at its start.
+constexpr auto kByteMasks = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 0; n <= 8; ++n) {
+    std::array<unsigned char, 8> bytes{};
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = 0xFF;
+    masks[n] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return masks;
+}();
+
+}  // namespace
+
+// What a field of the line before was read as: its text and the byte after
+// it (bytes under mask, as loaded from its start) and the value they make.
+// The start is the text "0," read as 0, so that an entry is always right.
+struct ExtraSensorsLog::FieldMemo {
+  std::uint64_t bytes = std::bit_cast<std::uint64_t>(std::array<char, 8>{'0', ','});
+  std::uint64_t mask = kByteMasks[2];
+  std::int32_t whole = 0;
+  float decimal = 0;
+  std::uint8_t length = 1;  // of the text
+};
+
+namespace {
+
+using FieldMemos = std::array<ExtraSensorsLog::FieldMemo, ExtraSensorsLog::kFields>;
+
+// The longest line that ReadRepeatedFields reads: each field and the byte
+// after it within eight bytes.
+constexpr std::ptrdiff_t kMaxRepeatedLine = 8 * ExtraSensorsLog::kFields;
+
+// Reads the plainest usual line at p, field i with memo[i]: a field whose
+// first bytes, up to the one after its text, are those it had in the line
+// before is taken from memo; another is read byte by byte and kept there.
+// Fields lie between single commas, without blanks, each with the byte
+// after it within the eight bytes from its start: the time stamp and the
+// humidities one to seven digits, the temperatures an optional "-", digits,
+// and optionally "." and digits; a comma, CR or LF follows the last
+// humidity. It is a line of ReadUsualFields' form, and reads as that reads
+// it: the same digits make the same numbers. Returns where it stopped (at
+// the byte after the last humidity), or nullptr when the line is not of
+// that form or p lies within kMaxRepeatedLine + 8 bytes of end. Nothing
+// past end is looked at: a NUL follows it, and stops every scan.
+const char* ReadRepeatedFields(const char* p, const char* end, FieldMemos& memo,
+                               ExtraSensorsLine& line) {
+  if (end - p < kMaxRepeatedLine + 8) return nullptr;
+  // Whether field k is the one it was in the line before; if so, p moves
+  // past it and its comma (the last field: to the byte after it).
+  const auto repeated = [&](std::size_t k, bool last) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if (((bytes ^ memo[k].bytes) & memo[k].mask) != 0) return false;
+    p += memo[k].length + !last;
+    return true;
+  };
+  // Keeps field k, of length bytes, ending at stop; false when it is not of
+  // the form or not followed by a comma (or for the last field, by a comma,
+  // CR or LF).
+  const auto keep = [&](std::size_t k, const char* stop, bool last) {
+    const auto length = static_cast<std::size_t>(stop - p);
+    if (length > 7 || !(*stop == ',' || (last && (*stop == '\r' || *stop == '\n')))) {
+      return false;
+    }
+    std::memcpy(&memo[k].bytes, p, sizeof memo[k].bytes);
+    memo[k].mask = kByteMasks[length + 1];
+    memo[k].length = static_cast<std::uint8_t>(length);
+    p += length + !last;
+    return true;
+  };
+  // Past the digits at q; their value is added to digits.
+  const auto readDigits = [](const char*& q, std::uint64_t& digits) {
+    const char* const start = q;
+    for (; IsDigit(*q); ++q) digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    return q != start;
+  };
+  const auto whole = [&](std::size_t k, std::int32_t& value, bool last = false) {
+    if (repeated(k, last)) {
+      value = memo[k].whole;
+      return true;
+    }
+    const char* q = p;
+    std::uint64_t digits = 0;
+    if (!readDigits(q, digits) || !keep(k, q, last)) return false;
+    value = memo[k].whole = static_cast<std::int32_t>(digits);
+    return true;
+  };
+  const auto decimal = [&](std::size_t k, float& value) {
+    if (repeated(k, false)) {
+      value = memo[k].decimal;
+      return true;
+    }
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += negative;
+    std::uint64_t digits = 0;
+    if (!readDigits(q, digits)) return false;
+    const char* const point = q;
+    if (*q == '.' && !readDigits(++q, digits)) return false;
+    const auto decimals = static_cast<std::size_t>(q - point) - (q != point);
+    if (!keep(k, q, false)) return false;
+    value = memo[k].decimal = static_cast<float>(PlainDecimalValue(digits, decimals, negative));
+    return true;
+  };
+  Timestamp& t = line.timestamp;
+  if (!whole(0, t.day) || !whole(1, t.month) || !whole(2, t.year) || !whole(3, t.hour) ||
+      !whole(4, t.minute)) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+    if (!decimal(kFirstTempField + i, line.temp[i])) return nullptr;
+  }
+  for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+    if (!whole(kFirstHumField + i, line.hum[i], i + 1 == kExtraSensorChannels)) return nullptr;
+  }
+  return p;
+}
+
+// A usual line at p: by ReadRepeatedFields, else by ReadUsualFields.
+const char* ReadUsualLine(const char* p, const char* end, FieldMemos& memo,
+                          ExtraSensorsLine& line) {
+  if (const char* stop = ReadRepeatedFields(p, end, memo, line)) return stop;
+  return ReadUsualFields(p, line);
+}
+
 // The checks of a line read by ReadUsualFields, in the general path's order.
 void CheckUsualLine(const ExtraSensorsLine& line, const UserLocaleFormat& locale) {
   CheckTimestamp(line.timestamp, locale);
@@ -209,18 +337,30 @@ void StoreExtraSensors(const ExtraSensorValues& values, CurrentReading& reading)
   }
 }
 
+ExtraSensorConversion::ExtraSensorConversion(const ConversionSettings& settings)
+    : settings_(settings),
+      temps_(std::size_t{1} << kTempBits),
+      dewpoints_(std::size_t{1} << kDewpointBits) {}
+
 ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
+  ExtraSensorValues values;
+  Convert(line, values);
+  return values;
+}
+
+void ExtraSensorConversion::Convert(const ExtraSensorsLine& line, ExtraSensorValues& values) {
   const bool sourceF = settings_.WDunits == SourceUnitSystem::US;
   const bool outputF = settings_.TempUnit == TemperatureUnit::Fahrenheit;
-  ExtraSensorValues values;
-  // Both caches hold results of functions of their keys alone, so an entry
+  values = ExtraSensorValues();
+  // Both memos hold results of functions of their keys alone, so an entry
   // stays right whatever fails after it is stored.
   for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
     const float temp = line.temp[i];
     const std::int32_t hum = line.hum[i];
     if (temp == static_cast<float>(kNoSensor)) continue;  // all three stay 0
     const std::uint32_t tempBits = std::bit_cast<std::uint32_t>(temp);
-    ConvertedTemp& converted = temps_[i];
+    const std::uint32_t tempHash = tempBits * 0x9E3779B1u;
+    ConvertedTemp& converted = temps_[tempHash >> (32 - kTempBits)];
     if (converted.valid && converted.bits == tempBits) {
       values.temp[i] = converted.converted;
     } else {
@@ -230,9 +370,8 @@ ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
     if (hum == 0 || hum == kNoSensor) continue;  // humidity and dew point stay 0
     values.hum[i] = hum;
     const auto humBits = static_cast<std::uint32_t>(hum);
-    Dewpoint& cached =
-        dewpoints_[i][(tempBits * 0x9E3779B1u ^ humBits * 0x85EBCA6Bu) >> (32 - kDewpointBits)];
-    if (cached.valid && cached.tempBits == tempBits && cached.hum == hum) {
+    Dewpoint& cached = dewpoints_[(tempHash ^ humBits * 0x85EBCA6Bu) >> (32 - kDewpointBits)];
+    if (cached.hum == hum && cached.tempBits == tempBits) {
       values.dewpoint[i] = cached.dewpoint;
       continue;
     }
@@ -240,9 +379,8 @@ ExtraSensorValues ExtraSensorConversion::Convert(const ExtraSensorsLine& line) {
     const double dewpointC =
         TWxUtils::DewPoint(tempC, static_cast<std::uint8_t>(hum), TVapAlgorithm::vaDavisVp);
     values.dewpoint[i] = NarrowToFloat(outputF ? TWxUtils::CToF(dewpointC) : dewpointC);
-    cached = Dewpoint{tempBits, hum, values.dewpoint[i], true};
+    cached = Dewpoint{tempBits, hum, values.dewpoint[i]};
   }
-  return values;
 }
 
 ExtraSensorsLog::ExtraSensorsLog(std::unique_ptr<LineReader> reader,
@@ -252,16 +390,20 @@ ExtraSensorsLog::ExtraSensorsLog(std::unique_ptr<LineReader> reader,
       settings_(settings),
       locale_(locale),
       problem_(std::move(problem)),
-      conversion_(settings) {
+      conversion_(settings),
+      fieldMemos_(std::make_unique<FieldMemos>()) {
   reader_->ReadLine(line_);  // the header
 }
 
+ExtraSensorsLog::~ExtraSensorsLog() = default;
+
 void ExtraSensorsLog::ReadAhead() {
   filled_ = taken_ = 0;
+  const bool usualSep = UsualDecimalSep(settings_.DecimalSep);
   while (filled_ < kAhead && !ended_) {
     Ahead& ahead = ahead_[filled_];
     try {
-      if (reader_->AtEnd()) {
+      if (reader_->Unread().empty() && reader_->AtEnd()) {
         ended_ = true;
         return;
       }
@@ -269,14 +411,14 @@ void ExtraSensorsLog::ReadAhead() {
       ahead.line = ++readAhead_;
       ahead.kind = Ahead::Kind::kBlank;
       ExtraSensorsLine line;
-      const bool usualSep = UsualDecimalSep(settings_.DecimalSep);
       // The usual line read where it lies in the reader's buffer, its end
       // found by the reading: a CR or LF where the reading stopped, with
       // the character after it in the buffer too (a CR there may begin a
       // CR LF). Any other line is read first and then looked at.
       const char* stop = nullptr;
       const std::string_view unread = reader_->Unread();
-      if (usualSep) stop = ReadUsualFields(unread.data(), line);
+      if (usualSep)
+        stop = ReadUsualLine(unread.data(), unread.data() + unread.size(), *fieldMemos_, line);
       if (stop != nullptr && (*stop == '\r' || *stop == '\n') &&
           stop + 1 < unread.data() + unread.size()) {
         reader_->SkipLine(static_cast<std::size_t>(stop - unread.data()));
@@ -289,7 +431,8 @@ void ExtraSensorsLog::ReadAhead() {
           ended_ = true;  // nothing after a failed read can be trusted
           throw;
         }
-        stop = usualSep ? ReadUsualFields(text.data(), line) : nullptr;
+        stop = usualSep ? ReadUsualLine(text.data(), text.data() + text.size(), *fieldMemos_, line)
+                        : nullptr;
         if (stop != nullptr && (stop == text.data() + text.size() || *stop == ',')) {
           CheckUsualLine(line, locale_);
         } else {
@@ -301,7 +444,7 @@ void ExtraSensorsLog::ReadAhead() {
           line = ReadExtraSensorsLine(fields_, settings_.DecimalSep, locale_);
         }
       }
-      ahead.values = conversion_.Convert(line);
+      conversion_.Convert(line, ahead.values);
       ahead.timestamp = line.timestamp;
       ahead.kind = Ahead::Kind::kValues;
     } catch (const std::exception& error) {
@@ -312,7 +455,7 @@ void ExtraSensorsLog::ReadAhead() {
 }
 
 void ExtraSensorsLog::Advance() {
-  next_.reset();
+  next_ = nullptr;
   for (;;) {
     if (taken_ == filled_) {
       if (ended_) return;
@@ -322,7 +465,7 @@ void ExtraSensorsLog::Advance() {
     const Ahead& ahead = ahead_[taken_++];
     linesRead_ = ahead.line;
     if (ahead.kind == Ahead::Kind::kValues) {
-      next_ = Next{ahead.timestamp, ahead.values};
+      next_ = &ahead;
       return;
     }
     if (ahead.kind == Ahead::Kind::kProblem) problem_(ahead.line, ahead.problem);

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/fields.h"
 #include "conversion/line_reader.h"
@@ -66,38 +66,42 @@ void StoreExtraSensors(const ExtraSensorValues& values, CurrentReading& reading)
 // Converts a line's channels for the settings' source unit system and
 // output temperature unit. A temperature is converted as the companions'
 // temperatures are; the dew point is TWxUtils::DewPoint with vaDavisVp of
-// the temperature in °C, written in the output unit. Keeps dew points
-// computed before by their inputs, so that a channel's temperature and
-// humidity seen before are not computed again, and a temperature that did
-// not change is not converted again. Throws the formula library's arithmetic errors (a
-// temperature at the pole of the vapour-pressure formula, a result beyond
-// the float range).
+// the temperature in °C, written in the output unit. Keeps converted
+// temperatures and dew points by their inputs, so that a temperature or a
+// temperature and humidity seen before are not computed again. Throws the
+// formula library's arithmetic errors (a temperature at the pole of the
+// vapour-pressure formula, a result beyond the float range).
 class ExtraSensorConversion {
  public:
-  explicit ExtraSensorConversion(const ConversionSettings& settings) : settings_(settings) {}
+  explicit ExtraSensorConversion(const ConversionSettings& settings);
   ExtraSensorValues Convert(const ExtraSensorsLine& line);
+  // The same into values; on a failure, values holds the channels before.
+  void Convert(const ExtraSensorsLine& line, ExtraSensorValues& values);
 
  private:
   const ConversionSettings& settings_;
-  // A channel's last temperature as read (its bits) and converted.
+  // Temperatures converted before, by their bits as read, shared by the
+  // channels: a month's sensors read a few hundred distinct values. Direct
+  // mapped.
   struct ConvertedTemp {
     std::uint32_t bits = 0;
     float converted = 0;
     bool valid = false;
   };
-  std::array<ConvertedTemp, kExtraSensorChannels> temps_{};
-  // Per channel, dew points computed earlier by the bits of their
-  // temperature and their humidity, direct mapped: a sensor's readings
-  // come back again and again.
+  static constexpr unsigned kTempBits = 10;
+  // Dew points computed before, by the bits of their temperature and their
+  // humidity, shared by the channels (the dew point depends on these two
+  // alone). A month holds thousands of distinct pairs, most of them seen
+  // again hours or days later, hence the size. Direct mapped; a humidity of
+  // 0, which has no dew point, marks an empty entry.
   struct Dewpoint {
     std::uint32_t tempBits = 0;
     std::int32_t hum = 0;
     float dewpoint = 0;
-    bool valid = false;
   };
-  static constexpr unsigned kDewpointBits = 8;
-  std::array<std::array<Dewpoint, std::size_t{1} << kDewpointBits>, kExtraSensorChannels>
-      dewpoints_{};
+  static constexpr unsigned kDewpointBits = 14;
+  std::vector<ConvertedTemp> temps_;
+  std::vector<Dewpoint> dewpoints_;
 };
 
 // The walk through a month's extra-sensors log beside the main log's lines,
@@ -119,6 +123,7 @@ class ExtraSensorsLog {
                   const UserLocaleFormat& locale, ProblemSink problem);
   ExtraSensorsLog(const ExtraSensorsLog&) = delete;
   ExtraSensorsLog& operator=(const ExtraSensorsLog&) = delete;
+  ~ExtraSensorsLog();
 
   // For the main line of minute: stores the channels of the log's line of
   // that minute into reading and returns true, or leaves reading as it is
@@ -133,6 +138,10 @@ class ExtraSensorsLog {
 
   // Data lines read so far, the unreadable ones included.
   std::int32_t linesRead() const { return linesRead_; }
+
+  // The fields of a line, and what each was read as in the line before.
+  static constexpr std::size_t kFields = 5 + 2 * kExtraSensorChannels;
+  struct FieldMemo;
 
  private:
   // Takes the lines read ahead up to the next one that could be read and
@@ -149,6 +158,7 @@ class ExtraSensorsLog {
   const UserLocaleFormat& locale_;
   ProblemSink problem_;
   ExtraSensorConversion conversion_;
+  std::unique_ptr<std::array<FieldMemo, kFields>> fieldMemos_;
   std::string line_, csvBuffer_;
   FieldList fields_;
   std::int32_t linesRead_ = 0;  // taken by the walk
@@ -164,9 +174,7 @@ class ExtraSensorsLog {
   static constexpr std::size_t kAhead = 32;
   std::array<Ahead, kAhead> ahead_;
   std::size_t filled_ = 0, taken_ = 0;
-  struct Next {
-    Timestamp timestamp;
-    ExtraSensorValues values;
-  };
-  std::optional<Next> next_;
+  // The line that the walk came to, in ahead_; none before the first and
+  // after the last.
+  const Ahead* next_ = nullptr;
 };

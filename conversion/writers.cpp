@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "conversion/field_writer.h"
 #include "conversion/format.h"
@@ -75,20 +76,23 @@ struct ExtraLineMemo {
 
   // Texts of temperatures and humidities formed earlier, by the bits of
   // their value: a channel's values come back again and again. Direct
-  // mapped; an entry of length 0 is empty (no such text is empty).
+  // mapped; an entry of length 0 is empty (no such text is empty). The
+  // temperatures' memo holds the dew points too, thousands of distinct
+  // values in a month, hence its size.
   struct CachedText {
     std::uint32_t bits = 0;
     std::uint8_t length = 0;
     std::array<char, 16> text{};
   };
-  static constexpr std::size_t kCached = 256;
-  std::array<CachedText, kCached> temps{}, hums{};
+  static constexpr unsigned kTempBits = 12;
+  static constexpr unsigned kHumBits = 8;
+  std::vector<CachedText> temps = std::vector<CachedText>(std::size_t{1} << kTempBits);
+  std::vector<CachedText> hums = std::vector<CachedText>(std::size_t{1} << kHumBits);
   // Writes the text of value (its bits) by form at p, or copies it from
-  // cache; returns the end.
-  template <typename Form>
-  static char* Cached(std::array<CachedText, kCached>& cache, std::uint32_t bits, char* p,
-                      Form&& form) {
-    CachedText& entry = cache[(bits * 0x9E3779B1u) >> 24];
+  // cache, which has 2^indexBits entries; returns the end.
+  template <unsigned indexBits, typename Form>
+  static char* Cached(std::vector<CachedText>& cache, std::uint32_t bits, char* p, Form&& form) {
+    CachedText& entry = cache[(bits * 0x9E3779B1u) >> (32 - indexBits)];
     if (entry.length != 0 && entry.bits == bits) {
       std::memcpy(p, entry.text.data(), entry.text.size());
       return p + entry.length;
@@ -180,6 +184,21 @@ void AppendLogLine(std::string& out, const Timestamp& timestamp, const WriterCon
 
 namespace {
 
+// Copies n bytes of a field's text: the few bytes of the usual field in
+// two moves that may overlap, without a call.
+void CopyFieldText(char* to, const char* from, std::size_t n) {
+  if (n >= 4 && n <= 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 1 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 // The fields of an extra-log line after its time stamp. The memo keeps the
 // text of the line before; a field whose value changed is formed and put in
 // place of its old text there (the usual case: a text of the same length,
@@ -195,15 +214,15 @@ void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLine
   const auto write = [&](std::size_t k, char* p) {
     const std::uint32_t value = bits[k];
     if (ExtraLineMemo::IsHumidity(k)) {
-      return ExtraLineMemo::Cached(memo.hums, value, p, [&](char* q) {
+      return ExtraLineMemo::Cached<ExtraLineMemo::kHumBits>(memo.hums, value, p, [&](char* q) {
         return f.Hum(q, static_cast<float>(std::bit_cast<std::int32_t>(value)));
       });
     }
     if (ExtraLineMemo::IsRounded(k)) {
       return WriteWhole(p, RoundHalfEven(std::bit_cast<float>(value)));
     }
-    return ExtraLineMemo::Cached(memo.temps, value, p,
-                                 [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
+    return ExtraLineMemo::Cached<ExtraLineMemo::kTempBits>(
+        memo.temps, value, p, [&](char* q) { return f.Temp(q, std::bit_cast<float>(value)); });
   };
   if (!memo.valid) {
     const std::size_t start = w.size();
@@ -249,7 +268,7 @@ void WriteExtraFields(FieldWriter& w, const ExtraLineMemo::Bits& bits, ExtraLine
     }
     const std::size_t old = memo.offset[k + 1] - at - (k + 1 == kFields ? 0 : sep);
     if (text.size() == old) {
-      std::memcpy(memo.text.data() + at, text.data(), old);
+      CopyFieldText(memo.text.data() + at, text.data(), old);
     } else {
       memo.text.replace(at, old, text);
       const std::size_t grown = text.size() - old;  // modulo 2^64 when shorter

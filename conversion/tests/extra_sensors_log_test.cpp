@@ -396,16 +396,25 @@ TEST(ExtraSensorsLog, ReadsEveryLineAsTheSplitterAndTheFieldReadersDo) {
         }
         // Each line ending, with a line after it or last in the file, the
         // file read whole or a few bytes at a time (so that lines lie
-        // across the reader's reads).
+        // across the reader's reads); and after a line of an earlier minute
+        // with most of the same fields, with many bytes after it (the log
+        // then reads the fields that repeat from that line's).
         for (const char* ending : {"\r\n", "\n", "\r", "\r\nnext", "\nnext", "\rnext", ""}) {
-          for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{7}}) {
+          for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{7}, std::size_t{0}}) {
             std::string actual = "no line";
             CurrentReading reading;
+            std::string text = std::string(kExtraHeader) + line + ending;
+            std::int32_t number = 1;
+            if (chunk == 0) {
+              text = std::string(kExtraHeader) + "31,12,2022,23,59,68.0,255," + rest + "\r\n" +
+                     line + ending + (*ending != '\0' ? "\n" + std::string(200, ' ') : "");
+              number = 2;
+            }
             ExtraSensorsLog log(std::make_unique<LineReader>(std::make_unique<StringInputFile>(
-                                    std::string(kExtraHeader) + line + ending, chunk)),
+                                    text, chunk == 0 ? std::size_t{1} << 16 : chunk)),
                                 settings, locale,
-                                [&](std::int32_t number, const std::string& message) {
-                                  if (number == 1) actual = message;
+                                [&](std::int32_t problemLine, const std::string& message) {
+                                  if (problemLine == number) actual = message;
                                 });
             if (log.Match(Timestamp{2023, 1, 1, 0, 0}, reading)) {
               ExtraSensorValues values;
@@ -422,6 +431,78 @@ TEST(ExtraSensorsLog, ReadsEveryLineAsTheSplitterAndTheFieldReadersDo) {
         }
       }
     }
+  }
+}
+
+// Lines in a row, whose fields now repeat the line before's and now change
+// (to another text of the same value, or to one of another length or form),
+// read as each line alone reads through the splitter and the field readers.
+TEST(ExtraSensorsLog, LinesInARowReadAsEachAloneDoes) {
+  const char* const days[] = {"1", "01", "1"};
+  const char* const temps[] = {"68.0",   "68.5", "-4.0", "255",       "5",    "-0.5",
+                               "100.25", "0",    "12.",  "1234567.5", "7.25", "68.0 "};
+  const char* const hums[] = {"0", "5", "50", "255", "100", "050", "256", "1234567", "9"};
+  std::uint32_t state = 12345;
+  const auto pick = [&](std::size_t count) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::size_t>(state >> 16) % count;
+  };
+  std::vector<std::string> lines;
+  std::vector<std::size_t> fields(2 * kExtraSensorChannels, 0);
+  for (int i = 0; i < 300; ++i) {
+    std::string line = std::string(days[pick(3)]) + ",1,2023," + std::to_string(i / 60) + "," +
+                       std::to_string(i % 60);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const bool temp = k < kExtraSensorChannels;
+      if (pick(2) == 0) fields[k] = pick(temp ? std::size(temps) : std::size(hums));
+      line += ",";
+      line += temp ? temps[fields[k]] : hums[fields[k]];
+    }
+    lines.push_back(line);
+  }
+  const auto describe = [](const ExtraSensorValues& v) {
+    std::string text;
+    for (std::size_t i = 0; i < kExtraSensorChannels; ++i) {
+      text += std::to_string(std::bit_cast<std::uint32_t>(v.temp[i])) + "/" +
+              std::to_string(v.hum[i]) + "/" +
+              std::to_string(std::bit_cast<std::uint32_t>(v.dewpoint[i])) + " ";
+    }
+    return text;
+  };
+  ConversionSettings settings;
+  settings.WDunits = SourceUnitSystem::US;
+  settings.DecimalSep = ".";
+  const UserLocaleFormat locale;
+  std::string text = kExtraHeader;
+  for (const std::string& line : lines) text += line + "\r\n";
+  std::vector<std::string> actual(lines.size(), "no line");
+  ExtraSensorsLog log(
+      std::make_unique<LineReader>(std::make_unique<StringInputFile>(text, std::size_t{1} << 16)),
+      settings, locale, [&](std::int32_t number, const std::string& message) {
+        actual[static_cast<std::size_t>(number - 1)] = message;
+      });
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    CurrentReading reading;
+    const int minute = static_cast<int>(i);
+    if (log.Match(Timestamp{2023, 1, 1, minute / 60, minute % 60}, reading)) {
+      ExtraSensorValues values;
+      for (std::size_t c = 0; c < kExtraSensorChannels; ++c) {
+        values.temp[c] = reading.extraTemp[c + 1];
+        values.hum[c] = reading.extraHum[c + 1];
+        values.dewpoint[c] = reading.ExtraDP[c + 1];
+      }
+      actual[i] = describe(values);
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string expected;
+    try {
+      expected = describe(ExtraSensorConversion(settings).Convert(
+          ReadExtraSensorsLine(CsvFields(lines[i]), ".", locale)));
+    } catch (const std::exception& error) {
+      expected = error.what();
+    }
+    EXPECT_EQ(actual[i], expected) << "line " << i + 1 << ": " << lines[i];
   }
 }
 
