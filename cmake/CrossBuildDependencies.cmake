@@ -103,16 +103,24 @@ endmacro()
 
 # A test of Windows windows under Wine: COMMAND runs on a virtual screen of
 # its own at DPI dots per inch (cmake/run-on-virtual-screen.sh), "wine"
-# running its Windows programs. These tests share one prefix of their own,
-# apart from the tests without a display, and run one at a time.
+# running its Windows programs, in a prefix of its own apart from the tests
+# without a display. Tests of the same prefix run one at a time; with
+# SECOND_PREFIX a test uses a second one, so that two long window tests,
+# which mostly wait for Wine and the screen, run side by side. Window tests
+# start before the others, which run beside them.
 function(wd2brevlo_add_screen_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;DPI" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "SECOND_PREFIX" "NAME;DPI" "COMMAND")
   set(prefix "${CMAKE_BINARY_DIR}/wineprefix-screen")
-  if(NOT TARGET wine_screen_prefix)
-    wd2brevlo_add_wine_prefix(wine_screen_prefix "${prefix}")
+  set(target wine_screen_prefix)
+  if(arg_SECOND_PREFIX)
+    string(APPEND prefix "-2")
+    string(APPEND target "_2")
+  endif()
+  if(NOT TARGET ${target})
+    wd2brevlo_add_wine_prefix(${target} "${prefix}")
   endif()
   add_test(NAME ${arg_NAME}
            COMMAND "${PROJECT_SOURCE_DIR}/cmake/run-on-virtual-screen.sh" "${prefix}" ${arg_DPI}
                    ${arg_COMMAND})
-  set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK wine_screen)
+  set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK ${target} COST 1000)
 endfunction()

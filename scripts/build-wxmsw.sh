@@ -115,7 +115,7 @@ while IFS= read -r line; do
   options+=("$line")
 done < <(cat "$options_file" "$unlinked_file")
 
-echo "build-wxmsw: building wxWidgets $wx_version for Windows with $jobs jobs (about a quarter of an hour)"
+echo "build-wxmsw: building wxWidgets $wx_version for Windows with $jobs jobs (about ten minutes of processor time)"
 start=$(date +%s)
 cmake -S "$src" -B "$work/build" -G Ninja \
   -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
