@@ -90,6 +90,19 @@ std::optional<std::int32_t> ReadLogMinute(std::string_view date, std::string_vie
   return MinuteOfMonth(t);
 }
 
+std::optional<std::int32_t> ReadLogMinuteOfDay(std::string_view time, std::string_view timeSep) {
+  if (time.size() != 4 + timeSep.size() || !time.substr(2).starts_with(timeSep)) {
+    return std::nullopt;
+  }
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, time.size() - 2, time.size() - 1}) {
+    if (!IsDigit(time[i])) return std::nullopt;
+  }
+  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+  const int minute = (time[time.size() - 2] - '0') * 10 + (time[time.size() - 1] - '0');
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
 std::optional<LogNumber> ReadLogNumber(std::string_view text, std::string_view decimalSep) {
   std::string plain;  // the number as from_chars reads it
   if (text.starts_with('-')) {

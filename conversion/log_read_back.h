@@ -29,6 +29,11 @@ std::vector<std::string_view> SplitLogLine(std::string_view line, std::string_vi
 std::optional<std::int32_t> ReadLogMinute(std::string_view date, std::string_view time,
                                           const LogSeparators& separators, int year, int month);
 
+// The minute of day of a time "hh:mm" with the time separator timeSep, read
+// as ReadLogMinute reads it (hours to 23, minutes to 59): for a line whose
+// date was read before. Nothing for any other text.
+std::optional<std::int32_t> ReadLogMinuteOfDay(std::string_view time, std::string_view timeSep);
+
 // The minute of month of a time stamp.
 inline std::int32_t MinuteOfMonth(const Timestamp& t) {
   return ((t.day - 1) * 24 + t.hour) * 60 + t.minute;

@@ -85,26 +85,6 @@ struct LastDay {
   bool valid = false;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The minute of day of a time "hh" timeSep "mm" as ReadLogMinute reads it
-// (a time separator that is not empty, hours to 23, minutes to 59);
-// nothing for any other text.
-std::optional<std::int32_t> MinuteOfDay(std::string_view time, std::string_view timeSep) {
-  if (timeSep.empty() || time.size() != 4 + timeSep.size() ||
-      time.substr(2, timeSep.size()) != timeSep) {
-    return std::nullopt;
-  }
-  const char* const m = time.data() + 2 + timeSep.size();
-  if (!IsDigit(time[0]) || !IsDigit(time[1]) || !IsDigit(m[0]) || !IsDigit(m[1])) {
-    return std::nullopt;
-  }
-  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
-  const int minute = (m[0] - '0') * 10 + (m[1] - '0');
-  if (hour > 23 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
-}
-
 // The minute of month of a line's date and time as ReadLogMinute reads it;
 // a date read on the line before is not read again: its day start and the
 // time of day give the minute.
@@ -112,7 +92,7 @@ std::optional<std::int32_t> ReadMinute(std::string_view date, std::string_view t
                                        const LogSeparators& separators, int year, int month,
                                        LastDay& day) {
   if (day.valid && date == day.date) {
-    const std::optional<std::int32_t> ofDay = MinuteOfDay(time, separators.time);
+    const std::optional<std::int32_t> ofDay = ReadLogMinuteOfDay(time, separators.time);
     if (!ofDay) return std::nullopt;
     return day.start + *ofDay;
   }

@@ -176,23 +176,6 @@ constexpr ColumnsOfValues kExtraColumnsOfValues = ColumnsShowing(kExtraColumnTab
 // The highest bit of every byte of bytes that is not 0 set, and no other.
 std::uint64_t NonZeroBytes(std::uint64_t bytes);
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The minute of day of a time "hh:mm", with the time separator; nothing
-// for any other text.
-std::optional<std::int32_t> MinuteOfDay(std::string_view time, std::string_view timeSep) {
-  if (time.size() != 4 + timeSep.size() || !time.substr(2).starts_with(timeSep)) {
-    return std::nullopt;
-  }
-  for (std::size_t i : {std::size_t{0}, std::size_t{1}, time.size() - 2, time.size() - 1}) {
-    if (!IsDigit(time[i])) return std::nullopt;
-  }
-  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
-  const int minute = (time[time.size() - 2] - '0') * 10 + (time[time.size() - 1] - '0');
-  if (hour > 23 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
-}
-
 // Eight bytes at a time, on the machines where the first is the lowest.
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
@@ -521,7 +504,7 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
   // is added to the minute at which that day starts.
   std::optional<std::int32_t> minute;
   if (last.valid && SameText(dateText, last.date)) {
-    if (const std::optional<std::int32_t> ofDay = MinuteOfDay(timeText, separators_.time)) {
+    if (const std::optional<std::int32_t> ofDay = ReadLogMinuteOfDay(timeText, separators_.time)) {
       minute = last.dayStart + *ofDay;
     }
   } else {
