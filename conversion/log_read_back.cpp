@@ -94,13 +94,14 @@ std::optional<std::int32_t> ReadLogMinuteOfDay(std::string_view time, std::strin
   if (time.size() != 4 + timeSep.size() || !time.substr(2).starts_with(timeSep)) {
     return std::nullopt;
   }
-  for (std::size_t i : {std::size_t{0}, std::size_t{1}, time.size() - 2, time.size() - 1}) {
-    if (!IsDigit(time[i])) return std::nullopt;
-  }
-  const int hour = (time[0] - '0') * 10 + (time[1] - '0');
-  const int minute = (time[time.size() - 2] - '0') * 10 + (time[time.size() - 1] - '0');
+  // A byte that is not a digit gives a "digit" above 9.
+  const auto digit = [&](std::size_t i) { return static_cast<unsigned char>(time[i]) - 0u - '0'; };
+  const unsigned h1 = digit(0), h2 = digit(1), m1 = digit(time.size() - 2),
+                 m2 = digit(time.size() - 1);
+  if (h1 > 9 || h2 > 9 || m1 > 9 || m2 > 9) return std::nullopt;
+  const unsigned hour = h1 * 10 + h2, minute = m1 * 10 + m2;
   if (hour > 23 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
+  return static_cast<std::int32_t>(hour * 60 + minute);
 }
 
 std::optional<LogNumber> ReadLogNumber(std::string_view text, std::string_view decimalSep) {

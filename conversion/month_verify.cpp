@@ -200,13 +200,24 @@ std::uint64_t NonZeroBytes(std::uint64_t bytes) {
 // A mask of the lowest n bytes, n < 8.
 std::uint64_t LowBytes(std::size_t n) { return (std::uint64_t{1} << (8 * n)) - 1; }
 
-// a == b for the few bytes of a field, without a call.
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+// Whether the n bytes at a and at b are the same, without a call: eight at
+// a time where there are eight (the last eight may overlap the eight before).
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
-  return true;
+  for (std::size_t at = 0; at + 8 < n; at += 8) {
+    if (EightBytes(a + at) != EightBytes(b + at)) return false;
+  }
+  return EightBytes(a + n - 8) == EightBytes(b + n - 8);
+}
+
+// a == b for the few bytes of a field.
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
 // The fields of a line cut at every list separator into fields, as many as
@@ -391,31 +402,39 @@ MonthVerification::MonthVerification(LogKind kind, LogSeparators separators, int
       maskWords_((values_ + 31) / 32) {}
 
 void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading& reading) {
-  std::uint32_t now[kMostValues];
+  // The values of the lines recorded last take turns in two arrays.
+  std::uint32_t* const now = lastValues_[lines_ % 2];
+  const std::uint32_t* const before = lastValues_[(lines_ + 1) % 2];
   if (kind_ == LogKind::Monthly) {
     MonthlyValues(reading, now);
   } else {
     ExtraValues(reading, now);
   }
-  const bool whole = lines_ % kWholeEvery == 0;
-  std::uint32_t record[3 + kMostValues] = {static_cast<std::uint32_t>(MinuteOfMonth(timestamp))};
-  std::size_t size = 1 + maskWords_;
-  for (std::size_t i = 0; i < values_; ++i) {
-    if (whole || now[i] != last_[i]) {
-      record[1 + i / 32] |= std::uint32_t{1} << (i % 32);
-      record[size++] = now[i];
-    }
-  }
-  if (used_ + size > kBlockWords) {
+  // Room for the largest record, so that it is written in its place.
+  const std::size_t most = 1 + maskWords_ + values_;
+  if (used_ + most > kBlockWords) {
     if (used_ < kBlockWords) blocks_.back()[used_] = kNextBlock;
     blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlockWords));
     used_ = 0;
   }
+  std::uint32_t* const record = blocks_.back().get() + used_;
+  const bool whole = lines_ % kWholeEvery == 0;
   if (whole)
     wholeAt_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockWords + used_));
-  std::copy_n(record, size, blocks_.back().get() + used_);
-  used_ += size;
-  std::copy_n(now, values_, last_);
+  record[0] = static_cast<std::uint32_t>(MinuteOfMonth(timestamp));
+  // Each value is written after the last one that changed, and kept there
+  // only if it changed too.
+  std::uint32_t* changed = record + 1 + maskWords_;
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < values_; ++i) {
+    const bool differs = whole || now[i] != before[i];
+    *changed = now[i];
+    changed += differs;
+    mask |= std::uint64_t{differs} << i;
+  }
+  for (std::size_t w = 0; w < maskWords_; ++w)
+    record[1 + w] = static_cast<std::uint32_t>(mask >> (32 * w));
+  used_ = static_cast<std::size_t>(changed - blocks_.back().get());
   ++lines_;
 }
 
@@ -470,16 +489,21 @@ struct MonthVerification::LastLine {
   // For each byte of values, the index of its field, or kSeparator.
   static constexpr std::uint8_t kSeparator = 0xFF;
   std::vector<std::uint8_t> fieldOf;
-  // Numbers read before, by their text of up to seven bytes: a log's
-  // values come back again and again within a month, and a text always
-  // reads as the same number.
-  struct Read {
+  // The fields whose entry in numbers is not the number of their text: a
+  // text found in matches is not read.
+  std::uint64_t unread = 0;
+  // Texts of up to seven bytes found to stand for a value, by the text,
+  // the value's bits and the kind of its column: a log's values and their
+  // texts come back again and again within a month, and whether a text
+  // stands for a value depends on nothing else.
+  struct Match {
     std::uint64_t text = 0;  // its bytes, the first the lowest
-    std::size_t size = 0;    // 0 for none
-    LogNumber number;
+    std::uint32_t bits = 0;
+    std::uint8_t size = 0;  // 0 for none
+    std::uint8_t kind = 0;
   };
-  static constexpr std::size_t kReadSlots = 512;
-  std::vector<Read> read = std::vector<Read>(kReadSlots);
+  static constexpr int kMatchSlotBits = 12;
+  std::vector<Match> matches = std::vector<Match>(std::size_t{1} << kMatchSlotBits);
 };
 
 bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
@@ -494,7 +518,13 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
     }
     return std::string_view::npos;
   };
-  const std::size_t date = find(0);
+  // A line mostly has the date of the line before: its bytes and the
+  // separator after them are compared at once, before any search.
+  const std::size_t lastDate = last.date.size();
+  const bool sameDate = last.valid && line.size() > lastDate + sep.size() &&
+                        SameBytes(line.data(), last.date.data(), lastDate) &&
+                        line.substr(lastDate).starts_with(sep);
+  const std::size_t date = sameDate ? lastDate : find(0);
   if (date == std::string_view::npos) return false;
   const std::size_t time = find(date + sep.size());
   if (time == std::string_view::npos) return false;
@@ -503,7 +533,7 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
   // A date read on the line before needs no reading again: the time of day
   // is added to the minute at which that day starts.
   std::optional<std::int32_t> minute;
-  if (last.valid && SameText(dateText, last.date)) {
+  if (sameDate) {
     if (const std::optional<std::int32_t> ofDay = ReadLogMinuteOfDay(timeText, separators_.time)) {
       minute = last.dayStart + *ofDay;
     }
@@ -522,7 +552,7 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
   };
   const auto confirmed = [&] {
     last.line = expected.line();
-    if (!SameText(dateText, last.date)) {
+    if (!sameDate) {
       last.date.assign(dateText);
       last.dayStart = *minute - *minute % (24 * 60);
     }
@@ -570,12 +600,13 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
     at = end + sep.size();
     const Column& column = columns[i];
     const std::uint32_t bits = expected.Bits(column);
-    if (same) {
-      if (bits == last.bits[i]) continue;
-    } else {
+    if (same && bits == last.bits[i]) continue;
+    const std::uint64_t field = std::uint64_t{1} << i;
+    if (!same || (last.unread & field) != 0) {
       const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
       if (!number) return false;
       last.numbers[i] = *number;
+      last.unread &= ~field;
     }
     if (!NumberMatches(last.numbers[i], expected.Value(column), column.precision)) return false;
     last.bits[i] = bits;
@@ -635,29 +666,40 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
   // A field whose text and value are those of the last line is right.
   for (std::uint64_t check = changedText | changedValues; check != 0; check &= check - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(check));
+    const std::uint64_t field = std::uint64_t{1} << i;
     const Column& column = columns[i];
-    if ((changedText >> i & 1) != 0) {
-      const auto from = static_cast<std::size_t>(last.fields[i].data() - last.values.data());
-      const std::string_view text(values.data() + from, last.fields[i].size());
-      // Texts of one to seven bytes with eight bytes to read from.
-      if (text.size() - 1 < 7 && values.size() - from >= 8) {
-        const std::uint64_t bytes = EightBytes(text.data()) & LowBytes(text.size());
-        LastLine::Read& known =
-            last.read[(bytes * 0x9E3779B97F4A7C15 >> 32) % LastLine::kReadSlots];
-        if (known.size != text.size() || known.text != bytes) {
-          const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
-          if (!number) return false;
-          known = {bytes, text.size(), *number};
-        }
-        last.numbers[i] = known.number;
-      } else {
+    const std::uint32_t bits = expected.Bits(column);
+    const auto from = static_cast<std::size_t>(last.fields[i].data() - last.values.data());
+    const std::string_view text(values.data() + from, last.fields[i].size());
+    // Reads the text where its number is not known, and compares.
+    const auto matches = [&] {
+      if ((changedText & field) != 0 || (last.unread & field) != 0) {
         const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
         if (!number) return false;
         last.numbers[i] = *number;
+        last.unread &= ~field;
       }
+      return NumberMatches(last.numbers[i], expected.Value(column), column.precision);
+    };
+    // Texts of one to seven bytes with eight bytes to read from.
+    if (text.size() - 1 < 7 && values.size() - from >= 8) {
+      const std::uint64_t bytes = EightBytes(text.data()) & LowBytes(text.size());
+      const auto kind =
+          static_cast<std::uint8_t>(column.precision * 2 + (column.stored == Stored::Integer));
+      const std::uint64_t key = bytes ^ (std::uint64_t{bits} << 24) ^ kind;
+      LastLine::Match& known =
+          last.matches[key * 0x9E3779B97F4A7C15 >> (64 - LastLine::kMatchSlotBits)];
+      if (known.text == bytes && known.bits == bits && known.size == text.size() &&
+          known.kind == kind) {
+        if ((changedText & field) != 0) last.unread |= field;
+      } else {
+        if (!matches()) return false;
+        known = {bytes, bits, static_cast<std::uint8_t>(text.size()), kind};
+      }
+    } else if (!matches()) {
+      return false;
     }
-    if (!NumberMatches(last.numbers[i], expected.Value(column), column.precision)) return false;
-    last.bits[i] = expected.Bits(column);
+    last.bits[i] = bits;
   }
   // The fields stay where they were: only their bytes are taken.
   std::memcpy(last.text.data() + (last.values.data() - last.text.data()), values.data(),

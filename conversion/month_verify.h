@@ -74,6 +74,7 @@ class MonthVerification {
 
   // Values per line: at most the extra log's 42 columns.
   static constexpr std::size_t kMostValues = 42;
+  static_assert(kMostValues <= 64, "a line's changed values are one 64-bit mask");
   // A line recorded whole every kWholeEvery lines, from which the lines
   // after it are found again.
   static constexpr std::size_t kWholeEvery = 256;
@@ -95,5 +96,6 @@ class MonthVerification {
   std::size_t used_ = kBlockWords;  // in the last block
   // Where each line recorded whole starts: block * kBlockWords + offset.
   std::vector<std::uint32_t> wholeAt_;
-  std::uint32_t last_[kMostValues] = {};
+  // The values of the last two lines recorded.
+  std::uint32_t lastValues_[2][kMostValues] = {};
 };
