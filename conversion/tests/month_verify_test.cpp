@@ -284,6 +284,38 @@ TEST_F(MonthVerificationTest, AFileThatCannotBeReadGivesLineZero) {
   EXPECT_EQ(missing->what, "missing: the file ends after 0 lines, where 1000 were written");
 }
 
+// The temperature going back and forth between two values, so that each
+// text comes back: a text found right for one value is no proof for
+// another, on the next line or many lines later.
+TEST_F(MonthVerificationTest, ATextThatComesBackIsCheckedAgainstItsNewValue) {
+  std::vector<std::pair<Timestamp, CurrentReading>> readings = SlowReadings(60);
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    readings[i].second.outsideTemp = i % 2 == 0 ? 5.0f : 5.1f;
+  }
+  MonthVerification check = NewCheck(LogKind::Monthly);
+  const std::vector<std::string> lines = Lines(Written(check, LogKind::Monthly, readings));
+  ASSERT_EQ(lines[40].substr(14, 5), ";5,0;");
+  ASSERT_EQ(lines[41].substr(14, 5), ";5,1;");
+  struct Case {
+    std::size_t line;  // from 0, written with the temperature of the line before
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {41, "field 3 (outdoor temperature) reads \"5,0\" where 5.0999999 was converted"},
+      {42, "field 3 (outdoor temperature) reads \"5,1\" where 5 was converted"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> changed = lines;
+    changed[c.line].replace(14, 5, lines[c.line - 1].substr(14, 5));
+    std::string text;
+    for (const std::string& line : changed) text += line + "\r\n";
+    const auto difference = check.Check(text, nullptr);
+    ASSERT_TRUE(difference) << c.line;
+    EXPECT_EQ(difference->line, static_cast<std::int32_t>(c.line + 1));
+    EXPECT_EQ(difference->what, c.what);
+  }
+}
+
 // Converted lines recorded out of order come back in the order of a merge:
 // each is compared with its own values, however far back it was recorded.
 TEST_F(MonthVerificationTest, LinesRecordedOutOfOrderAreFoundByTheirIndex) {
