@@ -91,8 +91,9 @@ std::optional<std::int32_t> ReadLogMinute(std::string_view date, std::string_vie
 }
 
 std::optional<std::int32_t> ReadLogMinuteOfDay(std::string_view time, std::string_view timeSep) {
-  if (time.size() != 4 + timeSep.size() || !time.substr(2).starts_with(timeSep)) {
-    return std::nullopt;
+  if (time.size() != 4 + timeSep.size()) return std::nullopt;
+  for (std::size_t i = 0; i < timeSep.size(); ++i) {
+    if (time[2 + i] != timeSep[i]) return std::nullopt;
   }
   // A byte that is not a digit gives a "digit" above 9.
   const auto digit = [&](std::size_t i) { return static_cast<unsigned char>(time[i]) - 0u - '0'; };

@@ -126,6 +126,8 @@ constexpr ExtraGroup kExtraGroups[] = {
     {"soil moisture", kWhole, F, 4},     {"leaf temperature", kTemp, F, 2},
     {"leaf wetness", kWhole, F, 2}};
 constexpr std::size_t kExtraColumns = 42;
+// Values are compared two at a time.
+static_assert(kMonthlyValues % 2 == 0 && kExtraColumns % 2 == 0);
 
 constexpr std::array<Column, kExtraColumns> ExtraColumns() {
   std::array<Column, kExtraColumns> columns{};
@@ -174,13 +176,12 @@ constexpr ColumnsOfValues kMonthlyColumnsOfValues = ColumnsShowing(kMonthlyColum
 constexpr ColumnsOfValues kExtraColumnsOfValues = ColumnsShowing(kExtraColumnTable);
 
 // The highest bit of every byte of bytes that is not 0 set, and no other.
-std::uint64_t NonZeroBytes(std::uint64_t bytes);
 
 // Eight bytes at a time, on the machines where the first is the lowest.
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 
-std::uint64_t EightBytes(const char* p) {
+std::uint64_t EightBytes(const void* p) {
   std::uint64_t bytes;
   std::memcpy(&bytes, p, sizeof bytes);
   return bytes;
@@ -190,11 +191,6 @@ std::uint64_t EightBytes(const char* p) {
 // of bytes above it; nothing set when no byte is 0.
 std::uint64_t ZeroBytes(std::uint64_t bytes) {
   return (bytes - kEachByte) & ~bytes & (kEachByte << 7);
-}
-
-std::uint64_t NonZeroBytes(std::uint64_t bytes) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  return (((bytes & kLow7) + kLow7) | bytes) & (kEachByte << 7);
 }
 
 // A mask of the lowest n bytes, n < 8.
@@ -422,15 +418,22 @@ void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading&
   if (whole)
     wholeAt_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockWords + used_));
   record[0] = static_cast<std::uint32_t>(MinuteOfMonth(timestamp));
-  // Each value is written after the last one that changed, and kept there
-  // only if it changed too.
   std::uint32_t* changed = record + 1 + maskWords_;
   std::uint64_t mask = 0;
-  for (std::size_t i = 0; i < values_; ++i) {
-    const bool differs = whole || now[i] != before[i];
-    *changed = now[i];
-    changed += differs;
-    mask |= std::uint64_t{differs} << i;
+  if (whole) {
+    mask = (std::uint64_t{1} << values_) - 1;
+    changed = std::copy_n(now, values_, changed);
+  } else {
+    // Two values at a time: most of them seldom change.
+    for (std::size_t i = 0; i < values_; i += 2) {
+      if (EightBytes(now + i) == EightBytes(before + i)) continue;
+      for (const std::size_t j : {i, i + 1}) {
+        if (now[j] != before[j]) {
+          mask |= std::uint64_t{1} << j;
+          *changed++ = now[j];
+        }
+      }
+    }
   }
   for (std::size_t w = 0; w < maskWords_; ++w)
     record[1 + w] = static_cast<std::uint32_t>(mask >> (32 * w));
@@ -486,9 +489,15 @@ struct MonthVerification::LastLine {
   std::array<std::string_view, kMostValues> fields;  // in text
   std::array<LogNumber, kMostValues> numbers;        // read from fields
   std::array<std::uint32_t, kMostValues> bits;       // the values recorded
-  // For each byte of values, the index of its field, or kSeparator.
-  static constexpr std::uint8_t kSeparator = 0xFF;
-  std::vector<std::uint8_t> fieldOf;
+  // Each field read eight bytes at a time, where every field has one to
+  // seven bytes and values at least eight: the eight bytes from the field's
+  // start or, near the end, the last eight of values; in them, the field's
+  // bytes and the separator's after it.
+  bool fieldsInWords = false;
+  std::array<std::uint16_t, kMostValues> wordAt;
+  std::array<std::uint8_t, kMostValues> shift;  // bits from the word's start to the field's
+  std::array<std::uint64_t, kMostValues> fieldBytes;
+  std::array<std::uint64_t, kMostValues> separatorByte;
   // The fields whose entry in numbers is not the number of their text: a
   // text found in matches is not read.
   std::uint64_t unread = 0;
@@ -614,12 +623,22 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
   last.valid = true;
   last.text.assign(line).append(8, '\0');
   last.values = std::string_view(last.text).substr(valuesAt, line.size() - valuesAt);
-  last.fieldOf.assign(last.values.size(), LastLine::kSeparator);
+  last.fieldsInWords = last.values.size() >= 8;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     last.fields[i] = {last.text.data() + (fields[i].data() - line.data()), fields[i].size()};
     const auto from = static_cast<std::size_t>(fields[i].data() - line.data()) - valuesAt;
-    std::fill_n(last.fieldOf.begin() + static_cast<std::ptrdiff_t>(from), fields[i].size(),
-                static_cast<std::uint8_t>(i));
+    const std::size_t size = fields[i].size();
+    if (size - 1 >= 7) {
+      last.fieldsInWords = false;
+      continue;
+    }
+    const std::size_t word = std::min(from, last.values.size() - 8);
+    last.wordAt[i] = static_cast<std::uint16_t>(word);
+    last.shift[i] = static_cast<std::uint8_t>(8 * (from - word));
+    last.fieldBytes[i] = LowBytes(size) << last.shift[i];
+    // The last field ends the line.
+    last.separatorByte[i] =
+        i + 1 == columns.size() ? 0 : std::uint64_t{0xFF} << (last.shift[i] + 8 * size);
   }
   return confirmed();
 }
@@ -627,30 +646,25 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
 std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view values,
                                                              const Cursor& expected,
                                                              LastLine& last) const {
-  // The bytes that differ from the last line's, eight at a time (the last
-  // eight may overlap the eight before), give the fields whose text
-  // changed. A separator in the same place as before and none in a changed
-  // field leave every field where it was.
-  const char sep = separators_.list[0];
-  std::uint64_t changedText = 0;
-  const auto compare = [&](std::size_t at) {
-    std::uint64_t differ =
-        NonZeroBytes(EightBytes(values.data() + at) ^ EightBytes(last.values.data() + at));
-    for (; differ != 0; differ &= differ - 1) {
-      const std::size_t byte = at + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
-      const std::uint8_t field = last.fieldOf[byte];
-      if (field == LastLine::kSeparator || values[byte] == sep) return false;
-      changedText |= std::uint64_t{1} << field;
-    }
-    return true;
-  };
-  std::size_t at = 0;
-  for (; values.size() - at >= 8; at += 8) {
-    if (!compare(at)) return std::nullopt;
-  }
-  if (at != values.size() && !compare(values.size() - 8)) return std::nullopt;
-
+  if (!last.fieldsInWords) return std::nullopt;
+  // The fields whose text changed, each with one look at its eight bytes.
+  // Every separator in the same place as before and none in a changed field
+  // leave every field where it was.
   const std::span<const Column> columns = ColumnsOf(kind_);
+  const std::uint64_t separators = kEachByte * static_cast<unsigned char>(separators_.list[0]);
+  const auto word = [&](std::size_t i) { return EightBytes(values.data() + last.wordAt[i]); };
+  std::uint64_t changedText = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::uint64_t now = word(i);
+    const std::uint64_t differ = now ^ EightBytes(last.values.data() + last.wordAt[i]);
+    if ((differ & (last.fieldBytes[i] | last.separatorByte[i])) == 0) continue;
+    if ((differ & last.separatorByte[i]) != 0 ||
+        ZeroBytes((now ^ separators) | ~last.fieldBytes[i]) != 0) {
+      return std::nullopt;
+    }
+    changedText |= std::uint64_t{1} << i;
+  }
+
   std::uint64_t changedValues = 0;
   if (last.line + 1 == expected.line()) {
     const ColumnsOfValues& showing =
@@ -669,11 +683,11 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
     const std::uint64_t field = std::uint64_t{1} << i;
     const Column& column = columns[i];
     const std::uint32_t bits = expected.Bits(column);
-    const auto from = static_cast<std::size_t>(last.fields[i].data() - last.values.data());
-    const std::string_view text(values.data() + from, last.fields[i].size());
     // Reads the text where its number is not known, and compares.
     const auto matches = [&] {
       if ((changedText & field) != 0 || (last.unread & field) != 0) {
+        const auto from = static_cast<std::size_t>(last.fields[i].data() - last.values.data());
+        const std::string_view text(values.data() + from, last.fields[i].size());
         const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
         if (!number) return false;
         last.numbers[i] = *number;
@@ -681,23 +695,18 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
       }
       return NumberMatches(last.numbers[i], expected.Value(column), column.precision);
     };
-    // Texts of one to seven bytes with eight bytes to read from.
-    if (text.size() - 1 < 7 && values.size() - from >= 8) {
-      const std::uint64_t bytes = EightBytes(text.data()) & LowBytes(text.size());
-      const auto kind =
-          static_cast<std::uint8_t>(column.precision * 2 + (column.stored == Stored::Integer));
-      const std::uint64_t key = bytes ^ (std::uint64_t{bits} << 24) ^ kind;
-      LastLine::Match& known =
-          last.matches[key * 0x9E3779B97F4A7C15 >> (64 - LastLine::kMatchSlotBits)];
-      if (known.text == bytes && known.bits == bits && known.size == text.size() &&
-          known.kind == kind) {
-        if ((changedText & field) != 0) last.unread |= field;
-      } else {
-        if (!matches()) return false;
-        known = {bytes, bits, static_cast<std::uint8_t>(text.size()), kind};
-      }
-    } else if (!matches()) {
-      return false;
+    const std::uint64_t text = (word(i) & last.fieldBytes[i]) >> last.shift[i];
+    const auto kind =
+        static_cast<std::uint8_t>(column.precision * 2 + (column.stored == Stored::Integer));
+    const std::uint64_t key = text ^ (std::uint64_t{bits} << 24) ^ kind;
+    LastLine::Match& known =
+        last.matches[key * 0x9E3779B97F4A7C15 >> (64 - LastLine::kMatchSlotBits)];
+    const auto size = static_cast<std::uint8_t>(last.fields[i].size());
+    if (known.text == text && known.bits == bits && known.size == size && known.kind == kind) {
+      if ((changedText & field) != 0) last.unread |= field;
+    } else {
+      if (!matches()) return false;
+      known = {text, bits, size, kind};
     }
     last.bits[i] = bits;
   }
