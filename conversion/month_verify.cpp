@@ -15,168 +15,6 @@
 
 namespace {
 
-// How a column's value is recorded: the bits of a float or of a 32-bit
-// integer.
-enum class Stored : std::uint8_t { Float, Integer };
-
-// A column after the time stamp: what it holds, for messages, the most
-// significant digits its text carries (whole numbers carry them all), and
-// the recorded value it shows.
-struct Column {
-  const char* name;
-  int precision;
-  Stored stored;
-  std::uint8_t value;
-};
-
-// The value that the columns holding 0 show: one past every recorded one.
-constexpr std::uint8_t kAlwaysZero = 42;
-
-constexpr int kWhole = 18;
-constexpr int kTemp = 4, kWind = 3, kRain = 5, kPress = 6, kHum = 3, kUV = 3;
-
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-std::uint32_t Bits(std::int32_t i) { return std::bit_cast<std::uint32_t>(i); }
-
-// The monthly log's values, recorded once each though some columns repeat
-// them (the gust, the bearing, rain today). The dew point is written from
-// its float.
-enum MonthlyValue : std::uint8_t {
-  kOutsideTemp,
-  kHumidity,
-  kDewpoint,
-  kSpeed,
-  kGust,
-  kBearing,
-  kRainRate,
-  kRainToday,
-  kPressure,
-  kRainTotal,
-  kInsideTemp,
-  kInHumidity,
-  kChill,
-  kHeatIndex,
-  kUVValue,
-  kSolarRad,
-  kET,
-  kApparentTemp,
-  kMonthlyValues
-};
-
-void MonthlyValues(const CurrentReading& r, std::uint32_t* out) {
-  out[kOutsideTemp] = Bits(r.outsideTemp);
-  out[kHumidity] = Bits(r.humidity);
-  out[kDewpoint] = Bits(static_cast<float>(r.Dewpoint));
-  out[kSpeed] = Bits(r.speed);
-  out[kGust] = Bits(r.gust);
-  out[kBearing] = Bits(r.Bearing);
-  out[kRainRate] = Bits(r.RainRate);
-  out[kRainToday] = Bits(r.RainToday);
-  out[kPressure] = Bits(r.slpress);
-  out[kRainTotal] = Bits(r.raintotal);
-  out[kInsideTemp] = Bits(r.insideTemp);
-  out[kInHumidity] = Bits(r.InHumidity);
-  out[kChill] = Bits(r.Chill);
-  out[kHeatIndex] = Bits(r.HeatIndex);
-  out[kUVValue] = Bits(r.UVvalue);
-  out[kSolarRad] = Bits(r.SolarRadvalue);
-  out[kET] = Bits(r.ETvalue);
-  out[kApparentTemp] = Bits(r.ApparentTemp);
-}
-
-constexpr Stored F = Stored::Float, I = Stored::Integer;
-constexpr Column kMonthlyColumns[] = {{"outdoor temperature", kTemp, F, kOutsideTemp},
-                                      {"humidity", kWhole, I, kHumidity},
-                                      {"dew point", kTemp, F, kDewpoint},
-                                      {"wind speed", kWind, F, kSpeed},
-                                      {"gust", kWind, F, kGust},
-                                      {"bearing", kWhole, I, kBearing},
-                                      {"rain rate", kRain, F, kRainRate},
-                                      {"rain today", kRain, F, kRainToday},
-                                      {"pressure", kPress, F, kPressure},
-                                      {"rain total", kRain, F, kRainTotal},
-                                      {"indoor temperature", kTemp, F, kInsideTemp},
-                                      {"indoor humidity", kWhole, I, kInHumidity},
-                                      {"gust", kWind, F, kGust},
-                                      {"wind chill", kTemp, F, kChill},
-                                      {"heat index", kTemp, F, kHeatIndex},
-                                      {"UV index", kUV, F, kUVValue},
-                                      {"solar radiation", kWhole, I, kSolarRad},
-                                      {"evapotranspiration", kRain, F, kET},
-                                      {"a zero", kRain, I, kAlwaysZero},
-                                      {"apparent temperature", kTemp, F, kApparentTemp},
-                                      {"a zero", kWhole, I, kAlwaysZero},
-                                      {"a zero", 3, I, kAlwaysZero},
-                                      {"bearing", kWhole, I, kBearing},
-                                      {"a zero", kRain, I, kAlwaysZero},
-                                      {"rain today", kRain, F, kRainToday}};
-
-// The extra log: ten extra temperatures, humidities and dew points, four
-// soil temperatures and moistures, two leaf temperatures and wetnesses;
-// each column a value of its own.
-struct ExtraGroup {
-  const char* name;
-  int precision;
-  Stored stored;
-  std::size_t channels;
-};
-constexpr ExtraGroup kExtraGroups[] = {
-    {"extra temperature", kTemp, F, 10}, {"extra humidity", kHum, I, 10},
-    {"extra dew point", kTemp, F, 10},   {"soil temperature", kTemp, F, 4},
-    {"soil moisture", kWhole, F, 4},     {"leaf temperature", kTemp, F, 2},
-    {"leaf wetness", kWhole, F, 2}};
-constexpr std::size_t kExtraColumns = 42;
-// Values are compared two at a time.
-static_assert(kMonthlyValues % 2 == 0 && kExtraColumns % 2 == 0);
-
-constexpr std::array<Column, kExtraColumns> ExtraColumns() {
-  std::array<Column, kExtraColumns> columns{};
-  std::size_t index = 0;
-  for (const ExtraGroup& group : kExtraGroups) {
-    for (std::size_t i = 0; i < group.channels; ++i, ++index) {
-      columns[index] = {group.name, group.precision, group.stored,
-                        static_cast<std::uint8_t>(index)};
-    }
-  }
-  return columns;
-}
-constexpr std::array<Column, kExtraColumns> kExtraColumnTable = ExtraColumns();
-
-template <typename Channels>
-std::uint32_t* Append(const Channels& channels, std::uint32_t* out) {
-  for (std::size_t i = 1; i <= Channels::size(); ++i) *out++ = Bits(channels[i]);
-  return out;
-}
-
-void ExtraValues(const CurrentReading& r, std::uint32_t* out) {
-  out = Append(r.extraTemp, out);
-  out = Append(r.extraHum, out);
-  out = Append(r.ExtraDP, out);
-  out = Append(r.soilTemp, out);
-  out = Append(r.soilMoisture, out);
-  out = Append(r.leafTemp, out);
-  Append(r.leafWetness, out);
-}
-
-std::span<const Column> ColumnsOf(LogKind kind) {
-  if (kind == LogKind::Monthly) return kMonthlyColumns;
-  return kExtraColumnTable;
-}
-
-// For each recorded value, a mask of the columns that show it.
-using ColumnsOfValues = std::array<std::uint64_t, kAlwaysZero>;
-constexpr ColumnsOfValues ColumnsShowing(std::span<const Column> columns) {
-  ColumnsOfValues masks{};
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].value != kAlwaysZero) masks[columns[i].value] |= std::uint64_t{1} << i;
-  }
-  return masks;
-}
-constexpr ColumnsOfValues kMonthlyColumnsOfValues = ColumnsShowing(kMonthlyColumns);
-constexpr ColumnsOfValues kExtraColumnsOfValues = ColumnsShowing(kExtraColumnTable);
-
-// The highest bit of every byte of bytes that is not 0 set, and no other.
-
 // Eight bytes at a time, on the machines where the first is the lowest.
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
@@ -249,77 +87,6 @@ std::size_t CutFields(std::string_view line, std::string_view listSep,
 
 }  // namespace
 
-// The recorded values of one line, found line after line from a line
-// recorded whole.
-class MonthVerification::Cursor {
- public:
-  explicit Cursor(const MonthVerification& check) : check_(check) {}
-
-  // Moves to line index (< the lines recorded).
-  void Seek(std::size_t index) {
-    if (line_ == kNone || index < line_ || index / kWholeEvery != line_ / kWholeEvery) {
-      line_ = index / kWholeEvery * kWholeEvery;
-      at_ = check_.wholeAt_[index / kWholeEvery];
-      Step();
-    }
-    while (line_ < index) {
-      ++line_;
-      Step();
-    }
-  }
-
-  std::int32_t minute() const { return static_cast<std::int32_t>(minute_); }
-  // Whether the values are those of the line before this one.
-  bool Unchanged() const { return unchanged_; }
-  // A mask of the values that may differ from the line before this one,
-  // bit i for value i (every value on a line recorded whole).
-  std::uint64_t ChangedValues() const { return changed_; }
-  std::size_t line() const { return line_; }
-  // A column's value as recorded.
-  std::uint32_t Bits(const Column& column) const { return values_[column.value]; }
-  double Value(const Column& column) const {
-    const std::uint32_t bits = values_[column.value];
-    if (column.stored == Stored::Float) return std::bit_cast<float>(bits);
-    return std::bit_cast<std::int32_t>(bits);
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  // Reads the record at at_.
-  void Step() {
-    const std::uint32_t* words = Words();
-    if (*words == kNextBlock) {
-      at_ = (at_ / kBlockWords + 1) * kBlockWords;
-      words = Words();
-    }
-    const std::uint32_t* p = words + 1 + check_.maskWords_;
-    minute_ = words[0];
-    unchanged_ = true;
-    changed_ = 0;
-    for (std::size_t w = 0; w < check_.maskWords_; ++w) {
-      if (words[1 + w] != 0) unchanged_ = false;
-      changed_ |= std::uint64_t{words[1 + w]} << (32 * w);
-      for (std::uint32_t mask = words[1 + w]; mask != 0; mask &= mask - 1) {
-        values_[w * 32 + static_cast<std::size_t>(std::countr_zero(mask))] = *p++;
-      }
-    }
-    at_ += static_cast<std::size_t>(p - words);
-  }
-
-  const std::uint32_t* Words() const {
-    return check_.blocks_[at_ / kBlockWords].get() + at_ % kBlockWords;
-  }
-
-  const MonthVerification& check_;
-  std::size_t line_ = kNone;
-  std::size_t at_ = 0;  // of the record after line_: block * kBlockWords + offset
-  std::uint32_t minute_ = 0;
-  bool unchanged_ = false;
-  std::uint64_t changed_ = 0;
-  std::uint32_t values_[kAlwaysZero + 1] = {};
-};
-
 // The text of a log, handed out line by line: a text in memory, or a file
 // read in chunks into a buffer that grows only for a line longer than it.
 class MonthVerification::ReadBack {
@@ -387,63 +154,16 @@ class MonthVerification::ReadBack {
   bool ended_ = false;
 };
 
-std::size_t FieldsOf(LogKind kind) { return ColumnsOf(kind).size() + 2; }
-
 MonthVerification::MonthVerification(LogKind kind, LogSeparators separators, int year, int month)
     : kind_(kind),
       separators_(std::move(separators)),
       year_(year),
       month_(month),
-      values_(kind == LogKind::Monthly ? std::size_t{kMonthlyValues} : kExtraColumns),
-      maskWords_((values_ + 31) / 32) {}
-
-void MonthVerification::Expect(const Timestamp& timestamp, const CurrentReading& reading) {
-  // The values of the lines recorded last take turns in two arrays.
-  std::uint32_t* const now = lastValues_[lines_ % 2];
-  const std::uint32_t* const before = lastValues_[(lines_ + 1) % 2];
-  if (kind_ == LogKind::Monthly) {
-    MonthlyValues(reading, now);
-  } else {
-    ExtraValues(reading, now);
-  }
-  // Room for the largest record, so that it is written in its place.
-  const std::size_t most = 1 + maskWords_ + values_;
-  if (used_ + most > kBlockWords) {
-    if (used_ < kBlockWords) blocks_.back()[used_] = kNextBlock;
-    blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlockWords));
-    used_ = 0;
-  }
-  std::uint32_t* const record = blocks_.back().get() + used_;
-  const bool whole = lines_ % kWholeEvery == 0;
-  if (whole)
-    wholeAt_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) * kBlockWords + used_));
-  record[0] = static_cast<std::uint32_t>(MinuteOfMonth(timestamp));
-  std::uint32_t* changed = record + 1 + maskWords_;
-  std::uint64_t mask = 0;
-  if (whole) {
-    mask = (std::uint64_t{1} << values_) - 1;
-    changed = std::copy_n(now, values_, changed);
-  } else {
-    // Two values at a time: most of them seldom change.
-    for (std::size_t i = 0; i < values_; i += 2) {
-      if (EightBytes(now + i) == EightBytes(before + i)) continue;
-      for (const std::size_t j : {i, i + 1}) {
-        if (now[j] != before[j]) {
-          mask |= std::uint64_t{1} << j;
-          *changed++ = now[j];
-        }
-      }
-    }
-  }
-  for (std::size_t w = 0; w < maskWords_; ++w)
-    record[1 + w] = static_cast<std::uint32_t>(mask >> (32 * w));
-  used_ = static_cast<std::size_t>(changed - blocks_.back().get());
-  ++lines_;
-}
+      expected_(kind) {}
 
 std::optional<std::string> MonthVerification::CheckConverted(std::string_view line,
                                                              const Cursor& expected) const {
-  std::array<std::string_view, kMostValues + 2> fields;
+  std::array<std::string_view, kMostLogValues + 2> fields;
   const std::size_t count = CutFields(line, separators_.list, fields);
   if (count != FieldsOf(kind_)) {
     return "it has " + std::to_string(count) + " fields where " + std::to_string(FieldsOf(kind_)) +
@@ -458,10 +178,10 @@ std::optional<std::string> MonthVerification::CheckConverted(std::string_view li
            QuotedLogText(std::string(fields[0]) + separators_.list + std::string(fields[1])) +
            " is not the converted " + LogTimestampText(t, separators_);
   }
-  const std::span<const Column> columns = ColumnsOf(kind_);
+  const std::span<const LogColumn> columns = ColumnsOf(kind_);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string_view text = fields[i + 2];
-    const Column& column = columns[i];
+    const LogColumn& column = columns[i];
     const double value = expected.Value(column);
     const std::optional<LogNumber> number = ReadWrittenNumber(text, separators_.decimal);
     if (!number || !NumberMatches(*number, value, column.precision)) {
@@ -481,23 +201,23 @@ std::optional<std::string> MonthVerification::CheckConverted(std::string_view li
 // same is not read again.
 struct MonthVerification::LastLine {
   bool valid = false;
-  std::size_t line = 0;                              // its index among the converted lines
-  std::string text;                                  // the line, and eight bytes 0 after it
-  std::string date;                                  // the date of a line confirmed
-  std::int32_t dayStart = 0;                         // the minute of month at which date starts
-  std::string_view values;                           // in text: the fields after the time stamp
-  std::array<std::string_view, kMostValues> fields;  // in text
-  std::array<LogNumber, kMostValues> numbers;        // read from fields
-  std::array<std::uint32_t, kMostValues> bits;       // the values recorded
+  std::size_t line = 0;                                 // its index among the converted lines
+  std::string text;                                     // the line, and eight bytes 0 after it
+  std::string date;                                     // the date of a line confirmed
+  std::int32_t dayStart = 0;                            // the minute of month at which date starts
+  std::string_view values;                              // in text: the fields after the time stamp
+  std::array<std::string_view, kMostLogValues> fields;  // in text
+  std::array<LogNumber, kMostLogValues> numbers;        // read from fields
+  std::array<std::uint32_t, kMostLogValues> bits;       // the values recorded
   // Each field read eight bytes at a time, where every field has one to
   // seven bytes and values at least eight: the eight bytes from the field's
   // start or, near the end, the last eight of values; in them, the field's
   // bytes and the separator's after it.
   bool fieldsInWords = false;
-  std::array<std::uint16_t, kMostValues> wordAt;
-  std::array<std::uint8_t, kMostValues> shift;  // bits from the word's start to the field's
-  std::array<std::uint64_t, kMostValues> fieldBytes;
-  std::array<std::uint64_t, kMostValues> separatorByte;
+  std::array<std::uint16_t, kMostLogValues> wordAt;
+  std::array<std::uint8_t, kMostLogValues> shift;  // bits from the word's start to the field's
+  std::array<std::uint64_t, kMostLogValues> fieldBytes;
+  std::array<std::uint64_t, kMostLogValues> separatorByte;
   // The fields whose entry in numbers is not the number of their text: a
   // text found in matches is not read.
   std::uint64_t unread = 0;
@@ -551,7 +271,7 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
   }
   if (minute != expected.minute()) return false;
   const std::size_t valuesAt = time + sep.size();
-  const std::span<const Column> columns = ColumnsOf(kind_);
+  const std::span<const LogColumn> columns = ColumnsOf(kind_);
   const auto sameValues = [&] {
     if (last.line + 1 == expected.line() && expected.Unchanged()) return true;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -579,7 +299,7 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
 
   const bool oneByte = sep.size() == 1;
   const std::uint64_t separators = kEachByte * static_cast<unsigned char>(sep[0]);
-  std::array<std::string_view, kMostValues> fields;
+  std::array<std::string_view, kMostLogValues> fields;
   std::size_t at = valuesAt;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const bool lastColumn = i + 1 == columns.size();
@@ -607,7 +327,7 @@ bool MonthVerification::Confirms(std::string_view line, const Cursor& expected,
     const std::string_view text = line.substr(at, end - at);
     fields[i] = text;
     at = end + sep.size();
-    const Column& column = columns[i];
+    const LogColumn& column = columns[i];
     const std::uint32_t bits = expected.Bits(column);
     if (same && bits == last.bits[i]) continue;
     const std::uint64_t field = std::uint64_t{1} << i;
@@ -650,7 +370,7 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
   // The fields whose text changed, each with one look at its eight bytes.
   // Every separator in the same place as before and none in a changed field
   // leave every field where it was.
-  const std::span<const Column> columns = ColumnsOf(kind_);
+  const std::span<const LogColumn> columns = ColumnsOf(kind_);
   const std::uint64_t separators = kEachByte * static_cast<unsigned char>(separators_.list[0]);
   const auto word = [&](std::size_t i) { return EightBytes(values.data() + last.wordAt[i]); };
   std::uint64_t changedText = 0;
@@ -667,8 +387,7 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
 
   std::uint64_t changedValues = 0;
   if (last.line + 1 == expected.line()) {
-    const ColumnsOfValues& showing =
-        kind_ == LogKind::Monthly ? kMonthlyColumnsOfValues : kExtraColumnsOfValues;
+    const ColumnsOfValues& showing = ColumnsShowing(kind_);
     for (std::uint64_t v = expected.ChangedValues(); v != 0; v &= v - 1) {
       changedValues |= showing[static_cast<std::size_t>(std::countr_zero(v))];
     }
@@ -681,7 +400,7 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
   for (std::uint64_t check = changedText | changedValues; check != 0; check &= check - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(check));
     const std::uint64_t field = std::uint64_t{1} << i;
-    const Column& column = columns[i];
+    const LogColumn& column = columns[i];
     const std::uint32_t bits = expected.Bits(column);
     // Reads the text where its number is not known, and compares.
     const auto matches = [&] {
@@ -718,11 +437,11 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
 
 std::optional<MonthVerification::Difference> MonthVerification::Compare(
     ReadBack& text, const MonthMerge* merge) const {
-  const std::size_t lines = merge ? merge->lines() : lines_;
+  const std::size_t lines = merge ? merge->lines() : expected_.lines();
   if (merge && merge->byteOrderMark() && lines != 0 && !text.Skip("\xEF\xBB\xBF")) {
     return Difference{1, "the byte order mark of the existing log is missing"};
   }
-  Cursor expected(*this);
+  Cursor expected(expected_);
   LastLine last;
   for (std::size_t i = 0; i < lines; ++i) {
     const LineOrigin origin = merge ? merge->Origin(i) : LineOrigin{false, i};

@@ -1,13 +1,11 @@
 // Checking a written month against what was converted (--verify): the
 // monthly or extra log is read back from its text, with a reader of its own
 // rather than by formatting the values again, and every line compared with
-// the values recorded while converting: its time stamp, and every number
-// within half a unit of the last place its text gives it (the scientific
-// form included); an existing line kept by a merge must stand unchanged.
-//
-// Memory stays small whatever the month: the values are recorded as the
-// changes from the line before (4 bytes a value, exactly as converted), and
-// a log is read back in chunks and compared as it streams by.
+// the values recorded while converting (ExpectedValues): its time stamp,
+// and every number within half a unit of the last place its text gives it
+// (the scientific form included); an existing line kept by a merge must
+// stand unchanged. A log is read back in chunks and compared as it streams
+// by.
 #pragma once
 
 #include <cstddef>
@@ -18,22 +16,20 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/expected_values.h"
 #include "conversion/log_read_back.h"
 #include "conversion/month_merge.h"
 #include "conversion/settings.h"
 #include "platform/files.h"
-
-enum class LogKind { Monthly, Extra };
-
-// The number of fields of a line of the log.
-std::size_t FieldsOf(LogKind kind);
 
 class MonthVerification {
  public:
   MonthVerification(LogKind kind, LogSeparators separators, int year, int month);
 
   // Records the values from which the next converted line is formed.
-  void Expect(const Timestamp& timestamp, const CurrentReading& reading);
+  void Expect(const Timestamp& timestamp, const CurrentReading& reading) {
+    expected_.Expect(timestamp, reading);
+  }
 
   // The first difference between a log's text and what it should hold:
   // every converted line in the order recorded or, after a merge, the lines
@@ -53,7 +49,7 @@ class MonthVerification {
                                                     const MonthMerge* merge) const;
 
  private:
-  class Cursor;
+  using Cursor = ExpectedValues::Cursor;
   class ReadBack;
   struct LastLine;
 
@@ -72,30 +68,8 @@ class MonthVerification {
   std::optional<bool> ConfirmsChangedFields(std::string_view values, const Cursor& expected,
                                             LastLine& last) const;
 
-  // Values per line: at most the extra log's 42 columns.
-  static constexpr std::size_t kMostValues = 42;
-  static_assert(kMostValues <= 64, "a line's changed values are one 64-bit mask");
-  // A line recorded whole every kWholeEvery lines, from which the lines
-  // after it are found again.
-  static constexpr std::size_t kWholeEvery = 256;
-
   LogKind kind_;
   LogSeparators separators_;
   int year_, month_;
-  std::size_t values_;     // per line
-  std::size_t maskWords_;  // per line
-  std::size_t lines_ = 0;
-  // Line after line: its minute of month, a mask of the values that changed
-  // since the line before (every one on a line recorded whole), and those
-  // values, each the bits of its float or 32-bit integer. In blocks that
-  // grow without copying; a record that does not fit in what is left of a
-  // block starts the next one, after kNextBlock.
-  static constexpr std::size_t kBlockWords = 1 << 14;
-  static constexpr std::uint32_t kNextBlock = 0xFFFFFFFF;
-  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
-  std::size_t used_ = kBlockWords;  // in the last block
-  // Where each line recorded whole starts: block * kBlockWords + offset.
-  std::vector<std::uint32_t> wholeAt_;
-  // The values of the last two lines recorded.
-  std::uint32_t lastValues_[2][kMostValues] = {};
+  ExpectedValues expected_;
 };
