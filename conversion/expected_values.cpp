@@ -197,11 +197,13 @@ void ExpectedValues::Expect(const Timestamp& timestamp, const CurrentReading& re
     // Two values at a time: most of them seldom change.
     for (std::size_t i = 0; i < values_; i += 2) {
       if (Pair(now + i) == Pair(before + i)) continue;
+      // Each value written after the last changed one, and kept there only
+      // if it changed too: no branch on a change that follows no pattern.
       for (const std::size_t j : {i, i + 1}) {
-        if (now[j] != before[j]) {
-          mask |= std::uint64_t{1} << j;
-          *changed++ = now[j];
-        }
+        const bool differs = now[j] != before[j];
+        *changed = now[j];
+        changed += differs;
+        mask |= std::uint64_t{differs} << j;
       }
     }
   }

@@ -373,17 +373,19 @@ std::optional<bool> MonthVerification::ConfirmsChangedFields(std::string_view va
   const std::span<const LogColumn> columns = ColumnsOf(kind_);
   const std::uint64_t separators = kEachByte * static_cast<unsigned char>(separators_.list[0]);
   const auto word = [&](std::size_t i) { return EightBytes(values.data() + last.wordAt[i]); };
+  // Without a branch for each field, as which fields change is no pattern.
   std::uint64_t changedText = 0;
+  std::uint64_t moved = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::uint64_t now = word(i);
-    const std::uint64_t differ = now ^ EightBytes(last.values.data() + last.wordAt[i]);
-    if ((differ & (last.fieldBytes[i] | last.separatorByte[i])) == 0) continue;
-    if ((differ & last.separatorByte[i]) != 0 ||
-        ZeroBytes((now ^ separators) | ~last.fieldBytes[i]) != 0) {
-      return std::nullopt;
-    }
-    changedText |= std::uint64_t{1} << i;
+    const std::uint64_t differ = word(i) ^ EightBytes(last.values.data() + last.wordAt[i]);
+    moved |= differ & last.separatorByte[i];
+    changedText |= std::uint64_t{(differ & last.fieldBytes[i]) != 0} << i;
   }
+  for (std::uint64_t changed = changedText; changed != 0; changed &= changed - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(changed));
+    moved |= ZeroBytes((word(i) ^ separators) | ~last.fieldBytes[i]);
+  }
+  if (moved != 0) return std::nullopt;
 
   std::uint64_t changedValues = 0;
   if (last.line + 1 == expected.line()) {
