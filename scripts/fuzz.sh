@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-30}"
-targets=(fields_fuzz numbers_fuzz format_fuzz process_file_fuzz)
+targets=(fields_fuzz numbers_fuzz format_fuzz process_file_fuzz verify_fuzz)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 
 cmake --preset fuzz > /dev/null
