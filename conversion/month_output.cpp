@@ -36,7 +36,7 @@ MonthOutput::MonthOutput(platform::FileSystem& files, const MonthPaths& paths, b
 
 bool MonthOutput::Begin() {
   if (choices_.merge) {
-    if (!NotInUse(log_) || (extra_ && !NotInUse(*extra_))) return false;
+    if (!NotInUse()) return false;
     log_.units =
         std::make_unique<MergeUnitsCheck>(settings_, LogSeparators::Of(settings_, locale_));
     MergeUnitsCheck* units = log_.units.get();
@@ -67,13 +67,21 @@ bool MonthOutput::ReadExisting(OutputLog& log) {
   return false;
 }
 
-bool MonthOutput::NotInUse(const OutputLog& log) {
-  const std::optional<platform::FileUser> user = files_.FindFileUser(files_.FinalPath(log.path));
-  if (!user) return true;
-  problems_.Add(log.name + " is open in " + platform::ProcessText(*user) +
-                ": stop it and run again; the file is left as it was");
-  LeaveAsItWas("a log is in use by another process");
-  return false;
+bool MonthOutput::NotInUse() {
+  // Both logs looked for at once; the first one held is named.
+  std::vector<const OutputLog*> logs{&log_};
+  if (extra_) logs.push_back(&*extra_);
+  std::vector<std::string> paths;
+  for (const OutputLog* log : logs) paths.push_back(files_.FinalPath(log->path));
+  const std::vector<std::optional<platform::FileUser>> users = files_.FindFileUsers(paths);
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    if (!users[i]) continue;
+    problems_.Add(logs[i]->name + " is open in " + platform::ProcessText(*users[i]) +
+                  ": stop it and run again; the file is left as it was");
+    LeaveAsItWas("a log is in use by another process");
+    return false;
+  }
+  return true;
 }
 
 bool MonthOutput::InOtherUnits() {

@@ -47,7 +47,7 @@ class MonthOutput {
   // is deleted (the extra log with the monthly log, so that converting a
   // month again does not repeat its lines); a merge reads the existing logs.
   // Returns false, after recording why, when the month is to be left as it
-  // was because another process holds an existing log (FindFileUser) or an
+  // was because another process holds an existing log (FindFileUsers) or an
   // existing line cannot be read.
   [[nodiscard]] bool Begin();
 
@@ -103,9 +103,9 @@ class MonthOutput {
   std::optional<std::string> Put(OutputLog& log, std::string& line,
                                  const std::optional<std::string>& formFailure,
                                  const Timestamp& timestamp);
-  // Whether no other process holds the existing log; false after recording
-  // which one does.
-  bool NotInUse(const OutputLog& log);
+  // Whether no other process holds an existing log of the month; false
+  // after recording which one does.
+  bool NotInUse();
   // Reads the existing log into the merge; false, after recording why, when
   // a line cannot be read.
   bool ReadExisting(OutputLog& log);

@@ -157,6 +157,9 @@ class FileSystem {
   // the file does not exist; on Windows always nothing, since the open that
   // replaces a held file fails there by itself.
   virtual std::optional<FileUser> FindFileUser(const std::string& path) = 0;
+  // FindFileUser for each of paths, in their order; on Linux with one look
+  // through /proc for all of them.
+  virtual std::vector<std::optional<FileUser>> FindFileUsers(const std::vector<std::string>& paths);
 };
 
 // Whether the files at a and b hold the same bytes. Throws FileError when

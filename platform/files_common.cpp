@@ -29,7 +29,6 @@ std::string CannotListMessage(const std::string& folder, const std::string& reas
   return "Cannot list folder \"" + folder + "\". " + reason;
 }
 
-
 std::string ProcessText(const FileUser& user) {
   if (user.pid <= 0) return "another process";
   std::string text = "process " + std::to_string(user.pid);
@@ -126,6 +125,13 @@ bool SameContents(FileSystem& files, const std::string& a, const std::string& b)
     if (gotA != gotB || std::memcmp(bufferA.get(), bufferB.get(), gotA) != 0) return false;
     if (gotA < kChunk) return true;
   }
+}
+
+std::vector<std::optional<FileUser>> FileSystem::FindFileUsers(
+    const std::vector<std::string>& paths) {
+  std::vector<std::optional<FileUser>> users;
+  for (const std::string& path : paths) users.push_back(FindFileUser(path));
+  return users;
 }
 
 }  // namespace platform

@@ -224,30 +224,52 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::optional<FileUser> FindFileUser(const std::string& path) override {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      std::optional<FileUser> holder;
-      struct flock probe {};
-      probe.l_type = F_WRLCK;
-      probe.l_whence = SEEK_SET;
-      if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-        holder = probe.l_pid > 0 ? UserOf(probe.l_pid) : LockHolder(st, "POSIX");
-      } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) holder = LockHolder(st, "FLOCK");
-      } else {
-        ::flock(fd, LOCK_UN);
-      }
-      // Closing drops this process's fcntl locks on the file: none are held
-      // while looking.
-      ::close(fd);
-      if (holder) return holder;
+    return FindFileUsers({path}).front();
+  }
+
+  std::vector<std::optional<FileUser>> FindFileUsers(
+      const std::vector<std::string>& paths) override {
+    std::vector<std::optional<FileUser>> users(paths.size());
+    std::vector<Sought> sought;  // the files no lock shows a holder of
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      struct stat st {};
+      if (::stat(paths[i].c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+      users[i] = LockHolderOf(paths[i], st);
+      if (!users[i]) sought.push_back({st, &users[i]});
     }
-    return WriterOf(st);
+    if (!sought.empty()) FindWriters(sought);
+    return users;
   }
 
  private:
+  // The holder of an fcntl or flock lock on the file at path (st), if any.
+  static std::optional<FileUser> LockHolderOf(const std::string& path, const struct stat& st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<FileUser> holder;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+      holder = probe.l_pid > 0 ? UserOf(probe.l_pid) : LockHolder(st, "POSIX");
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) holder = LockHolder(st, "FLOCK");
+    } else {
+      ::flock(fd, LOCK_UN);
+    }
+    // Closing drops this process's fcntl locks on the file: none are held
+    // while looking.
+    ::close(fd);
+    return holder;
+  }
+
+  // A file looked for among the files other processes hold, and where the
+  // first such process with it open for writing goes.
+  struct Sought {
+    struct stat st;
+    std::optional<FileUser>* writer;
+  };
+
   // Gives the new file at from the owner, group and permission bits of
   // before; the reason when that fails.
   static std::optional<std::string> TakeOwnerAndMode(const std::string& from,
@@ -308,47 +330,58 @@ class PosixFileSystem final : public FileSystem {
     return {};
   }
 
-  // A process other than this one with the file st open for writing, found
-  // through /proc/<pid>/fd and its fdinfo; nothing when none can be seen.
-  static std::optional<FileUser> WriterOf(const struct stat& st) {
+  // For each sought file, the first process other than this one with it
+  // open for writing, found through /proc/<pid>/fd and its fdinfo, all in
+  // one look; none where none can be seen.
+  static void FindWriters(std::vector<Sought>& sought) {
     DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return std::nullopt;
+    if (proc == nullptr) return;
     const long self = static_cast<long>(::getpid());
-    std::optional<FileUser> writer;
-    while (const dirent* entry = ::readdir(proc)) {
+    std::size_t left = sought.size();
+    while (left != 0) {
+      const dirent* entry = ::readdir(proc);
+      if (entry == nullptr) break;
       char* end = nullptr;
       const long pid = std::strtol(entry->d_name, &end, 10);
       if (*end != '\0' || pid <= 0 || pid == self) continue;
       const std::string base = "/proc/" + std::string(entry->d_name);
       DIR* fds = ::opendir((base + "/fd").c_str());
       if (fds == nullptr) continue;  // gone, or not ours to look at
-      while (const dirent* fd = ::readdir(fds)) {
+      while (left != 0) {
+        const dirent* fd = ::readdir(fds);
+        if (fd == nullptr) break;
         if (fd->d_name[0] == '.') continue;
+        // Each link followed from the folder already open, without a path
+        // of its own: a desktop's processes hold tens of thousands of files.
         struct stat held {};
-        const std::string link = base + "/fd/" + fd->d_name;
-        if (::stat(link.c_str(), &held) != 0 || held.st_dev != st.st_dev ||
-            held.st_ino != st.st_ino) {
-          continue;
-        }
-        std::ifstream info(base + "/fdinfo/" + fd->d_name);
-        std::string key;
-        unsigned long flags = 0;
-        while (info >> key) {
-          if (key == "flags:") {
-            info >> std::oct >> flags;
-            break;
+        if (::fstatat(::dirfd(fds), fd->d_name, &held, 0) != 0) continue;
+        for (Sought& file : sought) {
+          if (*file.writer || held.st_dev != file.st.st_dev || held.st_ino != file.st.st_ino) {
+            continue;
           }
-        }
-        if ((flags & O_ACCMODE) != O_RDONLY) {
-          writer = UserOf(pid);
-          break;
+          if (OpenForWriting(base + "/fdinfo/" + fd->d_name)) {
+            *file.writer = UserOf(pid);
+            --left;
+          }
         }
       }
       ::closedir(fds);
-      if (writer) break;
     }
     ::closedir(proc);
-    return writer;
+  }
+
+  // Whether the file descriptor that fdinfo describes is open for writing.
+  static bool OpenForWriting(const std::string& fdinfo) {
+    std::ifstream info(fdinfo);
+    std::string key;
+    unsigned long flags = 0;
+    while (info >> key) {
+      if (key == "flags:") {
+        info >> std::oct >> flags;
+        break;
+      }
+    }
+    return (flags & O_ACCMODE) != O_RDONLY;
   }
 
   // Others may read but not write while the file is open: an advisory write

@@ -222,6 +222,24 @@ TEST_F(RealFiles, FindFileUserNamesTheProcessThatHoldsTheFile) {
   EXPECT_FALSE(files.FindFileUser(Path("log.txt")));
   EXPECT_FALSE(files.FindFileUser(Path("missing.txt")));
 }
+
+// Several files looked for at once: each gets its own holder, or none.
+TEST_F(RealFiles, FindFileUsersNamesTheHolderOfEachFile) {
+  for (const char* name : {"read.txt", "written.txt", "locked.txt", "free.txt"}) {
+    temp.Write(name, "theirs\r\n");
+  }
+  const HeldByAnotherProcess reader(Path("read.txt"), Hold::OpenForReading);
+  const HeldByAnotherProcess writer(Path("written.txt"), Hold::OpenForWriting);
+  const HeldByAnotherProcess locker(Path("locked.txt"), Hold::Flock);
+  ASSERT_TRUE(reader.held() && writer.held() && locker.held());
+  const std::vector<std::optional<platform::FileUser>> users =
+      files.FindFileUsers({Path("read.txt"), Path("written.txt"), Path("missing.txt"),
+                           Path("locked.txt"), Path("free.txt")});
+  const std::vector<std::optional<platform::FileUser>> expected = {
+      std::nullopt, platform::FileUser{writer.pid(), "holder"}, std::nullopt,
+      platform::FileUser{locker.pid(), "holder"}, std::nullopt};
+  EXPECT_EQ(users, expected);
+}
 #endif
 #endif
 
