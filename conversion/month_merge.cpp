@@ -1,12 +1,11 @@
 #include "conversion/month_merge.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <numeric>
 #include <utility>
 
-#include "conversion/written_number.h"
+#include "conversion/existing_line.h"
 
 namespace {
 
@@ -21,147 +20,6 @@ std::vector<std::size_t> ByMinute(const Lines& lines, bool inOrder) {
   if (!inOrder)
     std::ranges::stable_sort(indexes, {}, [&](std::size_t i) { return lines[i].minute; });
   return indexes;
-}
-
-// Whether a field from p on is the usual number of a log: an optional "-",
-// digits and optionally the decimal separator and digits, at most 15 digits
-// in all, which ReadWrittenNumber reads as it stands; sets p to its end,
-// the list separator or the end of the line.
-bool PlainNumber(const char*& p, const char* end, char list, char decimal) {
-  if (p != end && *p == '-') ++p;
-  if (std::endian::native == std::endian::little && end - p >= 8) {
-    // A field of up to seven bytes is found in eight bytes at once: the
-    // bytes that are not digits are marked, the first must end the whole
-    // part, and when it is the decimal separator, the next must end the
-    // fraction. Seven bytes hold fewer than 15 digits.
-    constexpr std::uint64_t kEachByte = 0x0101010101010101;
-    std::uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const std::uint64_t fromZero = bytes ^ (kEachByte * '0');
-    // A byte is a digit when it is below 10 from '0': adding 0x76 to its
-    // low seven bits carries into the eighth bit from 10 on, and no byte
-    // carries into the next.
-    std::uint64_t others =
-        (((fromZero & kEachByte * 0x7F) + kEachByte * 0x76) | fromZero) & (kEachByte * 0x80);
-    if (others != 0) {
-      const auto byteAt = [](std::uint64_t marks) {
-        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-      };
-      std::size_t at = byteAt(others);
-      if (at == 0) return false;
-      if (p[at] == decimal) {
-        const std::size_t point = at;
-        others &= others - 1;
-        if (others != 0) {
-          at = byteAt(others);
-          if (at == point + 1) return false;
-          p += at;
-          return *p == list;
-        }
-      } else {
-        p += at;
-        return *p == list;
-      }
-    }
-  }
-  const char* const start = p;
-  while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
-  if (p == start) return false;
-  std::ptrdiff_t digits = p - start;
-  if (p != end && *p == decimal) {
-    const char* const fraction = ++p;
-    while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
-    if (p == fraction) return false;
-    digits += p - fraction;
-  }
-  return (p == end || *p == list) && digits <= 15;
-}
-
-// The date of the line read before, and the minute of month at which that
-// day starts.
-struct LastDay {
-  std::string date;
-  std::int32_t start = 0;
-  bool valid = false;
-};
-
-// The minute of month of a line's date and time as ReadLogMinute reads it;
-// a date read on the line before is not read again: its day start and the
-// time of day give the minute.
-std::optional<std::int32_t> ReadMinute(std::string_view date, std::string_view time,
-                                       const LogSeparators& separators, int year, int month,
-                                       LastDay& day) {
-  if (day.valid && date == day.date) {
-    const std::optional<std::int32_t> ofDay = ReadLogMinuteOfDay(time, separators.time);
-    if (!ofDay) return std::nullopt;
-    return day.start + *ofDay;
-  }
-  const std::optional<std::int32_t> minute = ReadLogMinute(date, time, separators, year, month);
-  if (minute) {
-    constexpr std::int32_t kMinutesOfDay = 24 * 60;
-    day.date.assign(date);
-    day.start = *minute - *minute % kMinutesOfDay;
-    day.valid = true;
-  }
-  return minute;
-}
-
-// The minute of a line that ReadExistingLogLine reads, without allocating;
-// nothing for every line it cannot read (ReadExistingLogLine then decides,
-// and gives the reason). The numbers read as ReadLogNumber reads them
-// (ReadWrittenNumber).
-std::optional<std::int32_t> ReadableMinute(std::string_view line, const LogSeparators& separators,
-                                           std::size_t fields, int year, int month, LastDay& day) {
-  const std::string_view list = separators.list;
-  if (list.empty() || std::memchr(line.data(), '\0', line.size()) != nullptr) return std::nullopt;
-  if (list.size() == 1 && separators.decimal.size() == 1 && list != separators.decimal) {
-    // One pass over the usual line; a field of any other form is read as
-    // below.
-    const char* const end = line.data() + line.size();
-    const char* p = static_cast<const char*>(std::memchr(line.data(), list[0], line.size()));
-    if (p == nullptr) return std::nullopt;
-    const char* time = p + 1;
-    p = static_cast<const char*>(std::memchr(time, list[0], static_cast<std::size_t>(end - time)));
-    const std::optional<std::int32_t> minute = ReadMinute(
-        {line.data(), static_cast<std::size_t>(time - 1 - line.data())},
-        {time, static_cast<std::size_t>((p ? p : end) - time)}, separators, year, month, day);
-    if (!minute) return std::nullopt;
-    std::size_t count = 2;
-    while (p != nullptr && p != end) {
-      const char* field = ++p;
-      ++count;
-      if (!PlainNumber(p, end, list[0], separators.decimal[0])) {
-        p = static_cast<const char*>(
-            std::memchr(field, list[0], static_cast<std::size_t>(end - field)));
-        if (!ReadWrittenNumber({field, static_cast<std::size_t>((p ? p : end) - field)},
-                               separators.decimal)) {
-          return std::nullopt;
-        }
-      }
-    }
-    if (count < fields) return std::nullopt;
-    return minute;
-  }
-  std::string_view date;
-  std::optional<std::int32_t> minute;
-  std::size_t count = 0;
-  for (std::size_t start = 0;; ++count) {
-    std::size_t at = line.find(list, start);
-    const std::string_view field =
-        line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
-    if (count == 0) {
-      date = field;
-    } else if (count == 1) {
-      minute = ReadLogMinute(date, field, separators, year, month);
-      if (!minute) return std::nullopt;
-    } else if (!ReadWrittenNumber(field, separators.decimal)) {
-      return std::nullopt;
-    }
-    if (at == std::string_view::npos) break;
-    start = at + list.size();
-  }
-  if (count + 1 < fields) return std::nullopt;
-  return minute;
 }
 
 // A 64-bit hash of a line's bytes, eight at a time, as strong on 32-bit
@@ -217,14 +75,13 @@ std::optional<MonthMerge::Unreadable> MonthMerge::ReadExisting(platform::FileSys
   // An empty line stays after the line before it: it takes that line's
   // minute (the first minute at the start).
   std::int32_t minute = 0;
-  LastDay day;
+  ExistingLineReader reader(separators_, fields_, year_, month_);
   while (const auto found = existingText_.LineAt(offset)) {
     const std::string_view line = found->line;
     ++number;
     crLfOnly_ = crLfOnly_ && found->ending == 2;
     if (!line.empty()) {
-      std::optional<std::int32_t> read =
-          ReadableMinute(line, separators_, fields_, year_, month_, day);
+      std::optional<std::int32_t> read = reader.Minute(line);
       if (!read) {
         // The one-pass check is a shortcut: the full reader decides, and
         // gives the reason.
