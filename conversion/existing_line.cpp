@@ -3,24 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#include "conversion/word_bytes.h"
 #include "conversion/written_number.h"
 
 namespace {
-
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-
-std::uint64_t EightBytes(const char* p) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  return bytes;
-}
-
-// The highest bit of every byte of bytes that is not 0 set, and no other.
-std::uint64_t NonZeroBytes(std::uint64_t bytes) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  return (((bytes & kLow7) + kLow7) | bytes) & (kEachByte << 7);
-}
 
 // Whether a field from p on is the usual number of a log: an optional "-",
 // digits and optionally the decimal separator and digits, at most 15 digits

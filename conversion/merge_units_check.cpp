@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "conversion/word_bytes.h"
 #include "conversion/written_number.h"
 
 namespace {
@@ -65,15 +66,6 @@ std::vector<Quantity> QuantitiesOf(const ConversionSettings& settings) {
 
 constexpr std::size_t kPressureColumn = 10;
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-
-// The highest bit of the lowest byte of bytes that is 0, and perhaps of
-// bytes above it, set (little-endian: the first byte is the lowest);
-// nothing when no byte is 0.
-std::uint64_t FirstZeroByte(std::uint64_t bytes) {
-  return (bytes - kEachByte) & ~bytes & (kEachByte << 7);
-}
-
 // The fields of a line up to the last column of a quantity, cut at the list
 // separator without allocating: count is that of all the fields, or of the
 // first kShown when there are more.
@@ -87,10 +79,8 @@ struct FirstFields {
       const std::uint64_t separators = kEachByte * static_cast<unsigned char>(sep);
       std::size_t start = 0;
       std::size_t i = 0;
-      while (std::endian::native == std::endian::little && line.size() - i >= 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, line.data() + i, sizeof bytes);
-        const std::uint64_t found = FirstZeroByte(bytes ^ separators);
+      while (kLittleEndian && line.size() - i >= 8) {
+        const std::uint64_t found = ZeroBytes(EightBytes(line.data() + i) ^ separators);
         if (found == 0) {
           i += 8;
           continue;
@@ -243,9 +233,7 @@ struct Tally {
     static std::size_t Slot(const Key& key) {
       std::uint64_t hash = key.sizes;
       for (std::size_t at = 0; at < sizeof key; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, reinterpret_cast<const char*>(&key) + at, sizeof word);
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15;
+        hash = (hash ^ EightBytes(reinterpret_cast<const char*>(&key) + at)) * 0x9E3779B97F4A7C15;
       }
       return static_cast<std::size_t>(hash >> 56) % kSlots;
     }

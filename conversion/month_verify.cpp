@@ -11,28 +11,10 @@
 #include <span>
 #include <utility>
 
+#include "conversion/word_bytes.h"
 #include "conversion/written_number.h"
 
 namespace {
-
-// Eight bytes at a time, on the machines where the first is the lowest.
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-
-std::uint64_t EightBytes(const void* p) {
-  std::uint64_t bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  return bytes;
-}
-
-// The highest bit of the lowest byte of bytes that is 0 set, and perhaps
-// of bytes above it; nothing set when no byte is 0.
-std::uint64_t ZeroBytes(std::uint64_t bytes) {
-  return (bytes - kEachByte) & ~bytes & (kEachByte << 7);
-}
-
-// A mask of the lowest n bytes, n < 8.
-std::uint64_t LowBytes(std::size_t n) { return (std::uint64_t{1} << (8 * n)) - 1; }
 
 // Whether the n bytes at a and at b are the same, without a call: eight at
 // a time where there are eight (the last eight may overlap the eight before).
