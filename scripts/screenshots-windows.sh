@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Takes pictures of the Windows build of the window program under Wine, at
 # 100 % (96 dpi) and 150 % (144 dpi) scaling, and writes them to
-# docs/screenshots/windows-{main,progress}-window-{96,144}dpi.png.
+# docs/screenshots/windows-{main,progress}-window-{96,144}dpi.png; then of
+# the message after a run, at 96, 120, 144 and 192 dpi: the warning after
+# all of 1, 12, 24 and 120 US main logs were converted as metric, and the
+# message after all of 120 damaged main logs were converted, each log
+# giving a problem. Of these, docs/screenshots/ gets
+# windows-units-warning-120-logs-{96,192}dpi.png and
+# windows-problems-144dpi.png; with a folder as its argument, the script
+# writes every message picture there too, as the whole virtual screen.
+#
+#   scripts/screenshots-windows.sh [EVERY_MESSAGE_FOLDER]
 #
 # The program runs in a portable folder of its own, in Wine's virtual
-# desktop (which draws the windows' frames as Windows does), on a virtual
-# screen, and is driven from the keyboard as a user would: Tab to Select,
-# the file dialog, December of a generated year with both companions, Save;
-# the progress window is photographed during that run, showing the longest
-# names a run shows. Needs the mingw build
+# desktop (1280x1000, which draws the windows' frames as Windows does), on a
+# virtual screen, and is driven from the keyboard as a user would: Tab to
+# Select, the file dialog, a main log, Save; the progress window is
+# photographed during a run of December of a generated year with both
+# companions, showing the longest names a run shows. Needs the mingw build
 # (build/mingw/app/wd2brevlo.exe) and ImageMagick.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -98,4 +107,81 @@ for dpi in 96 144; do
     "$out/windows-main-window-${dpi}dpi.png" "$out/windows-progress-window-${dpi}dpi.png"
   echo "screenshots-windows: $dpi dpi: $(ls "$work"/portable/Converted | wc -l) files in Converted when the program was closed"
 done
+
+# The message after a run over a whole folder: COUNT main logs of three
+# lines each, month after month from January 2014, US units; with DAMAGED,
+# the second line of each is cut short, which ends that month.
+write_logs() {
+  local folder="$1" count="$2" damaged="$3" i
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  for ((i = 0; i < count; i++)); do
+    awk -v month=$((i % 12 + 1)) -v year=$((2014 + i / 12)) -v damaged="$damaged" 'BEGIN {
+      printf "day month year hour minute temperature humidity dewpoint barometer windspeed" \
+             " gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex\r\n"
+      for (m = 0; m < 3; m++)
+        if (damaged && m == 1) printf " 1 %2d %4d  0  1\r\n", month, year
+        else printf " 1 %2d %4d  0 %2d  50.0  80  44.1 29.953  4.3 10.7 180  0.000  0.000" \
+                    "  0.000  0.000  50.0\r\n", month, year, m
+    }' > "$folder/$((i % 12 + 1))$((2014 + i / 12))lg.txt"
+  done
+}
+
+message="$work/message.sh"
+cat > "$message" << 'SESSION'
+set -eu
+portable="$1" logs="$2" units="$3" picture="$4"
+key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
+# The program lies in C:\wd2brevlo, the logs in C:\WDlogs, as on a
+# station's computer.
+ln -sfn "$portable" "$WINEPREFIX/drive_c/wd2brevlo"
+ln -sfn "$logs" "$WINEPREFIX/drive_c/WDlogs"
+wine explorer "/desktop=wd2brevlo,1280x1000" 'C:\wd2brevlo\wd2brevlo.exe' &
+sleep 8
+desktop="$(xdotool search --name 'wd2brevlo - Wine desktop' | head -n 1)"
+xdotool windowfocus --sync "$desktop" 2> /dev/null || true
+key Tab Tab space
+sleep 3
+xdotool type --delay 20 'C:\WDlogs\12014lg.txt'
+key Return
+# From Select: Save, the four Brevlo unit groups, the check box (ticked),
+# WD units (Metric when asked), then round to Save again.
+key Tab Tab Tab Tab Tab Tab space Tab
+[ "$units" = metric ] && key Down
+key Tab Tab Tab Tab space
+sleep 10
+import -window root "$picture"
+# The message's OK has the focus: Enter closes it, then the program closes.
+key Return
+key alt+F4
+rm -f "$WINEPREFIX/drive_c/wd2brevlo" "$WINEPREFIX/drive_c/WDlogs"
+SESSION
+
+every="${1:-}"
+[ -z "$every" ] || mkdir -p "$every"
+# shot NAME DPI UNITS: the message of a run over $work/logs, as the whole
+# screen in $every and trimmed in docs/screenshots when NAME is one kept.
+shot() {
+  local name="$1" dpi="$2" units="$3" screen="$work/$1-$2dpi.png"
+  rm -rf "$work/portable/Converted"
+  mkdir "$work/portable/Converted"
+  "$root/cmake/run-on-virtual-screen.sh" "$root/build/mingw/wineprefix-screen" "$dpi" \
+    sh "$message" "$work/portable" "$work/logs" "$units" "$screen"
+  [ -z "$every" ] || cp "$screen" "$every/"
+  case "$name-${dpi}dpi" in
+    units-warning-120-logs-96dpi | units-warning-120-logs-192dpi | problems-144dpi)
+      local background
+      background="$(convert "$screen" -format '%[pixel:p{1279,999}]' info:)"
+      convert "$screen" -crop 1280x1000+0+0 +repage -bordercolor "$background" -border 1 \
+        -trim +repage "$out/windows-$name-${dpi}dpi.png"
+      ;;
+  esac
+}
+for logs in 1 12 24 120; do
+  write_logs "$work/logs" "$logs" 0
+  for dpi in 96 120 144 192; do shot "units-warning-$logs-logs" "$dpi" metric; done
+done
+write_logs "$work/logs" 120 1
+for dpi in 96 120 144 192; do shot problems "$dpi" us; done
+echo "screenshots-windows: the errorlog.txt of the last run has $(wc -l < "$work/portable/Converted/errorlog.txt") lines"
 ls -l "$out"/windows-*.png
