@@ -61,50 +61,63 @@ awk -v indoor="$work/logs/122023indoorlog.txt" -v vantage="$work/logs/122023vant
     }
 }'
 
+# What both sessions do: keys pressed as a user presses them, and the
+# program started from C:\wd2brevlo in Wine's virtual desktop with a main
+# log of C:\WDlogs (the folders of a station's computer rather than this
+# machine's temporary ones) chosen through Select and the file dialog.
+cat > "$work/desktop.sh" << 'SESSION'
+key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
+# start PORTABLE LOGS MAIN_LOG: Select keeps the focus.
+start() {
+  ln -sfn "$1" "$WINEPREFIX/drive_c/wd2brevlo"
+  ln -sfn "$2" "$WINEPREFIX/drive_c/WDlogs"
+  wine explorer "/desktop=wd2brevlo,1280x1000" 'C:\wd2brevlo\wd2brevlo.exe' &
+  sleep 8
+  desktop="$(xdotool search --name 'wd2brevlo - Wine desktop' | head -n 1)"
+  xdotool windowfocus --sync "$desktop" 2> /dev/null || true
+  # Exit has the focus; Tab twice reaches Select.
+  key Tab Tab space
+  sleep 3
+  xdotool type --delay 20 "C:\\WDlogs\\$3"
+  key Return
+}
+# Closes the program, which ends the session.
+stop() {
+  key alt+F4
+  rm -f "$WINEPREFIX/drive_c/wd2brevlo" "$WINEPREFIX/drive_c/WDlogs"
+}
+SESSION
+
+# trim SCREEN PICTURE: the desktop (1280x1000 at the screen's top left) has
+# a background of one colour, and trimming it leaves the windows.
+trim() {
+  local background
+  background="$(convert "$1" -format '%[pixel:p{1279,999}]' info:)"
+  convert "$1" -crop 1280x1000+0+0 +repage -bordercolor "$background" -border 1 -trim +repage "$2"
+}
+
 session="$work/session.sh"
 cat > "$session" << 'SESSION'
 set -eu
-portable="$1" logs="$2" main="$3" progress="$4"
-key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
-# The desktop (1280x1000 at the screen's top left) has a background of one
-# colour: trimming it leaves the windows.
-shoot() {
-  import -window root "$1.full.png"
-  background="$(convert "$1.full.png" -format '%[pixel:p{1279,999}]' info:)"
-  convert "$1.full.png" -crop 1280x1000+0+0 +repage -bordercolor "$background" -border 1 \
-    -trim +repage "$1"
-  rm "$1.full.png"
-}
-cd "$portable"
-wine explorer "/desktop=wd2brevlo,1280x1000" wd2brevlo.exe &
-sleep 8
-desktop="$(xdotool search --name 'wd2brevlo - Wine desktop' | head -n 1)"
-xdotool windowfocus --sync "$desktop" 2> /dev/null || true
-# Exit has the focus; Tab twice reaches Select.
-key Tab Tab space
-sleep 3
-# The logs appear as C:\WDlogs, a station's folder rather than this
-# machine's temporary one.
-ln -sfn "$logs" "$WINEPREFIX/drive_c/WDlogs"
-xdotool type --delay 20 'C:\WDlogs\122023lg.txt'
-key Return
-shoot "$main"
+. "$(dirname "$0")/desktop.sh"
+start "$1" "$2" 122023lg.txt
+import -window root "$3"
 # From Select to Save.
 key Tab
 xdotool key space
 sleep 2
-shoot "$progress"
+import -window root "$4"
 # Wait for the end of the run, then close the program.
 sleep 20
-key alt+F4
-rm -f "$WINEPREFIX/drive_c/WDlogs"
+stop
 SESSION
 
 for dpi in 96 144; do
   rm -f "$work"/portable/Converted/*
   "$root/cmake/run-on-virtual-screen.sh" "$root/build/mingw/wineprefix-screen" "$dpi" \
-    sh "$session" "$work/portable" "$work/logs" \
-    "$out/windows-main-window-${dpi}dpi.png" "$out/windows-progress-window-${dpi}dpi.png"
+    sh "$session" "$work/portable" "$work/logs" "$work/main.png" "$work/progress.png"
+  trim "$work/main.png" "$out/windows-main-window-${dpi}dpi.png"
+  trim "$work/progress.png" "$out/windows-progress-window-${dpi}dpi.png"
   echo "screenshots-windows: $dpi dpi: $(ls "$work"/portable/Converted | wc -l) files in Converted when the program was closed"
 done
 
@@ -130,31 +143,19 @@ write_logs() {
 message="$work/message.sh"
 cat > "$message" << 'SESSION'
 set -eu
-portable="$1" logs="$2" units="$3" picture="$4"
-key() { xdotool key --clearmodifiers "$@"; sleep 0.7; }
-# The program lies in C:\wd2brevlo, the logs in C:\WDlogs, as on a
-# station's computer.
-ln -sfn "$portable" "$WINEPREFIX/drive_c/wd2brevlo"
-ln -sfn "$logs" "$WINEPREFIX/drive_c/WDlogs"
-wine explorer "/desktop=wd2brevlo,1280x1000" 'C:\wd2brevlo\wd2brevlo.exe' &
-sleep 8
-desktop="$(xdotool search --name 'wd2brevlo - Wine desktop' | head -n 1)"
-xdotool windowfocus --sync "$desktop" 2> /dev/null || true
-key Tab Tab space
-sleep 3
-xdotool type --delay 20 'C:\WDlogs\12014lg.txt'
-key Return
+. "$(dirname "$0")/desktop.sh"
+units="$3"
+start "$1" "$2" 12014lg.txt
 # From Select: Save, the four Brevlo unit groups, the check box (ticked),
 # WD units (Metric when asked), then round to Save again.
 key Tab Tab Tab Tab Tab Tab space Tab
 [ "$units" = metric ] && key Down
 key Tab Tab Tab Tab space
 sleep 10
-import -window root "$picture"
-# The message's OK has the focus: Enter closes it, then the program closes.
+import -window root "$4"
+# The message's OK has the focus: Enter closes it.
 key Return
-key alt+F4
-rm -f "$WINEPREFIX/drive_c/wd2brevlo" "$WINEPREFIX/drive_c/WDlogs"
+stop
 SESSION
 
 every="${1:-}"
@@ -170,10 +171,7 @@ shot() {
   [ -z "$every" ] || cp "$screen" "$every/"
   case "$name-${dpi}dpi" in
     units-warning-120-logs-96dpi | units-warning-120-logs-192dpi | problems-144dpi)
-      local background
-      background="$(convert "$screen" -format '%[pixel:p{1279,999}]' info:)"
-      convert "$screen" -crop 1280x1000+0+0 +repage -bordercolor "$background" -border 1 \
-        -trim +repage "$out/windows-$name-${dpi}dpi.png"
+      trim "$screen" "$out/windows-$name-${dpi}dpi.png"
       ;;
   esac
 }
