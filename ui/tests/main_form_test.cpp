@@ -13,6 +13,9 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include <algorithm>
 #include <clocale>
@@ -652,11 +655,6 @@ TEST_F(MainWindow, ARunInATemporaryFolderSaysWhereTheLogsAre) {
 // Paths that differ only in the file's name look the same in the box when it
 // shows their start; it shows their end.
 TEST_F(MainWindow, TheFileBoxShowsTheFileNameOfALongPath) {
-#ifdef __WXMSW__
-  // Known gap, not understood yet: under Wine the box read back from the
-  // screen looks the same for both paths.
-  GTEST_SKIP() << "not shown to hold on Windows yet";
-#endif
   const std::string deep = "logs/" + std::string(150, 'w') + "/";
   folder.MakeFolder(deep);
   folder.Write(deep + "12013lg.txt", MainLog(5));
@@ -668,6 +666,14 @@ TEST_F(MainWindow, TheFileBoxShowsTheFileNameOfALongPath) {
       Settle();
       wxMilliSleep(20);
     }
+#ifdef __WXMSW__
+    // Under Wine the toolkit's yield leaves the box's repainting pending (the
+    // program's running message loop does it at once), so the screen would
+    // still show the box as first drawn, empty: it paints now, and what it
+    // painted reaches the X screen when the thread next waits.
+    form->lbledtWLfile->Update();
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+#endif
     shown.push_back(CaptureScreen(form->lbledtWLfile->GetScreenRect()));
   }
   ASSERT_EQ(shown[0].GetSize(), shown[1].GetSize());
