@@ -12,8 +12,9 @@
 // second and a half after COMMAND for the reference: the window as it is
 // painted. A frame of the window is bad when
 //   - see-through: of the pixels where what lay beneath (the last frame
-//     without the window) is not the window's background colour and differs
-//     from the painted window, more than a tenth show what lay beneath;
+//     without the window) is neither black nor the window's background
+//     colour and differs from the painted window, more than a tenth show
+//     what lay beneath;
 //   - black: a square of DPI/16 pixels a side is black where the painted
 //     window is not;
 //   - unpainted: more than a quarter of its pixels differ from the painted
@@ -328,7 +329,7 @@ int main(int argc, char** argv) {
       long beneathShown = 0, beneathContent = 0, differ = 0;
       for (long p = 0; p < area; ++p) {
         if (f->pixels[p] != reference[p]) ++differ;
-        if (under != NULL && under[p] != background && under[p] != reference[p]) {
+        if (under != NULL && under[p] != background && !Black(under[p]) && under[p] != reference[p]) {
           ++beneathContent;
           if (f->pixels[p] == under[p]) ++beneathShown;
         }

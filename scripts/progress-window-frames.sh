@@ -21,6 +21,7 @@
 # how). Writes the frames judged bad and a few others as PNGs, and a table,
 # under OUT (default /tmp/progress-window-frames), and prints for each dpi
 # the runs, frames judged and bad frames. Exits 1 when any frame was bad.
+# WINDOWS_PROGRAM or GTK_PROGRAM name another program file to film.
 # Takes about a minute a dpi and platform; not part of the test run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -134,12 +135,12 @@ for platform in windows gtk; do
     rm -rf "$results" "$work/program"
     mkdir -p "$results" "$work/program/Converted"
     if [ "$platform" = windows ]; then
-      cp "$root/build/mingw/app/wd2brevlo.exe" "$work/program/"
+      cp "${WINDOWS_PROGRAM:-$root/build/mingw/app/wd2brevlo.exe}" "$work/program/wd2brevlo.exe"
       "$root/cmake/run-on-virtual-screen.sh" "$root/build/mingw/wineprefix-screen" "$dpi" \
         bash "$session" windows "$dpi" "$work/program" "$work/logs" "$work/frames" "$results" \
         "$starts" "$saves"
     else
-      cp "$root/build/default/app/wd2brevlo" "$work/program/"
+      cp "${GTK_PROGRAM:-$root/build/default/app/wd2brevlo}" "$work/program/wd2brevlo"
       GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
         GDK_DPI_SCALE="$(awk -v dpi="$dpi" 'BEGIN { print dpi / 96 }')" \
         xvfb-run -a -s "-screen 0 1280x1024x24" sh -c \
