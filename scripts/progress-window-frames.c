@@ -8,9 +8,10 @@
 // MS milliseconds; with each frame it asks the X server, before and after
 // the grab, whether the window called TITLE is viewable and where. A frame
 // is judged when the window is viewable at the same place both times (a
-// frame between the two answers is counted as unclear). Then it waits a
-// second and a half after COMMAND for the reference: the window as it is
-// painted. A frame of the window is bad when
+// frame between the two answers is counted as unclear). Then it waits
+// until 0.7 s after COMMAND for the reference: the window as it is
+// painted. A frame of the window is bad when (for a frame of the window at
+// another place, the painted window is taken as its background colour):
 //   - see-through: of the pixels where what lay beneath (the last frame
 //     without the window) is neither black nor the window's background
 //     colour and differs from the painted window, more than a tenth show
@@ -23,8 +24,9 @@
 // viewable before and after, the window's place, the three measures, the
 // verdict), PNGs of the reference, what lay beneath, the first judged
 // frames and every bad one, and prints one line: frames judged, bad frames,
-// unclear frames. Exits 0 when it judged at least one frame, 2 when the
-// window never showed, 1 on a failure.
+// unclear frames. Then waits (at most two minutes) for the window to leave
+// the screen, at the end of the run. Exits 0 when it judged at least one
+// frame, 2 when the window never showed, 1 on a failure.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -169,7 +171,7 @@ static int Black(uint32_t p) {
 }
 
 // The number of side x side squares that are black in frame but not in
-// painted.
+// painted (when given).
 static long BlackSquares(const uint32_t* frame, const uint32_t* painted, int w, int h, int side) {
   // Summed-area tables of the black pixels of each picture.
   long* sf = calloc((size_t)(w + 1) * (h + 1), sizeof(long));
@@ -178,7 +180,8 @@ static long BlackSquares(const uint32_t* frame, const uint32_t* painted, int w, 
     for (int x = 0; x < w; ++x) {
       size_t i = (size_t)(y + 1) * (w + 1) + x + 1;
       sf[i] = Black(frame[y * w + x]) + sf[i - 1] + sf[i - w - 1] - sf[i - w - 2];
-      sp[i] = Black(painted[y * w + x]) + sp[i - 1] + sp[i - w - 1] - sp[i - w - 2];
+      sp[i] = (painted != NULL && Black(painted[y * w + x])) + sp[i - 1] + sp[i - w - 1] -
+              sp[i - w - 2];
     }
   }
   long squares = 0;
@@ -195,6 +198,20 @@ static long BlackSquares(const uint32_t* frame, const uint32_t* painted, int w, 
   free(sf);
   free(sp);
   return squares;
+}
+
+// The rectangle p of what lay beneath (a whole screen).
+static uint32_t* BeneathRect(const uint32_t* beneath, Place p) {
+  uint32_t* out = malloc(sizeof(uint32_t) * p.w * p.h);
+  for (int y = 0; y < p.h; ++y) {
+    for (int x = 0; x < p.w; ++x) {
+      int sx = p.x + x, sy = p.y + y;
+      out[y * p.w + x] = (sx >= 0 && sy >= 0 && sx < screenW && sy < screenH)
+                             ? beneath[sy * screenW + sx]
+                             : 0xff00ff;
+    }
+  }
+  return out;
 }
 
 static uint32_t MostCommon(const uint32_t* pixels, long n) {
@@ -279,10 +296,10 @@ int main(int argc, char** argv) {
     ++count;
   }
   waitpid(command, NULL, 0);
-  while (NowMs() - start < 1500) usleep(1000);
+  while (NowMs() - start < 700) usleep(1000);
   Place painted = PlaceOf(window);
   if (!painted.viewable || !Grab()) {
-    printf("the window was not on screen 1.5 s after the command\n");
+    printf("the window was not on screen 0.7 s after the command\n");
     return 2;
   }
   uint32_t* reference = CopyRect(painted);
@@ -291,19 +308,11 @@ int main(int argc, char** argv) {
   WritePng(path, reference, painted.w, painted.h);
   const long area = (long)painted.w * painted.h;
   const uint32_t background = MostCommon(reference, area);
-  uint32_t* under = NULL;
   if (haveBeneath) {
-    under = malloc(sizeof(uint32_t) * area);
-    for (int y = 0; y < painted.h; ++y) {
-      for (int x = 0; x < painted.w; ++x) {
-        int sx = painted.x + x, sy = painted.y + y;
-        under[y * painted.w + x] = (sx >= 0 && sy >= 0 && sx < screenW && sy < screenH)
-                                       ? beneath[sy * screenW + sx]
-                                       : 0xff00ff;
-      }
-    }
+    uint32_t* under = BeneathRect(beneath, painted);
     snprintf(path, sizeof path, "%s/beneath.png", out);
     WritePng(path, under, painted.w, painted.h);
+    free(under);
   }
 
   snprintf(path, sizeof path, "%s/frames.csv", out);
@@ -321,22 +330,27 @@ int main(int argc, char** argv) {
     if (!SamePlace(f->before, f->after)) {
       verdict = "unclear";
       ++unclear;
-    } else if (!SamePlace(f->after, painted)) {
-      verdict = "moved";
-      ++unclear;
     } else {
       ++judged;
+      // A frame of the window at another place than the painted one (before
+      // it was laid out) is judged without the painted window.
+      const uint32_t* painting = SamePlace(f->after, painted) ? reference : NULL;
+      uint32_t* under = haveBeneath ? BeneathRect(beneath, f->after) : NULL;
+      const long pixels = (long)f->after.w * f->after.h;
       long beneathShown = 0, beneathContent = 0, differ = 0;
-      for (long p = 0; p < area; ++p) {
-        if (f->pixels[p] != reference[p]) ++differ;
-        if (under != NULL && under[p] != background && !Black(under[p]) && under[p] != reference[p]) {
+      for (long p = 0; p < pixels; ++p) {
+        const uint32_t own = painting != NULL ? painting[p] : background;
+        if (f->pixels[p] != own) ++differ;
+        if (under != NULL && under[p] != background && !Black(under[p]) &&
+            (painting == NULL || under[p] != painting[p])) {
           ++beneathContent;
           if (f->pixels[p] == under[p]) ++beneathShown;
         }
       }
+      free(under);
       seeThrough = beneathContent > 0 ? (double)beneathShown / beneathContent : 0;
-      differing = (double)differ / area;
-      black = BlackSquares(f->pixels, reference, painted.w, painted.h, side);
+      differing = (double)differ / pixels;
+      black = BlackSquares(f->pixels, painting, f->after.w, f->after.h, side);
       if (seeThrough > 0.1) {
         verdict = "see-through";
       } else if (black > 0) {
@@ -358,5 +372,10 @@ int main(int argc, char** argv) {
   }
   fclose(csv);
   printf("frames %d judged %d bad %d unclear %d\n", count, judged, bad, unclear);
+  fflush(stdout);
+  // The run ends when the window leaves the screen: wait for that, at most
+  // two minutes.
+  const double judgedMs = NowMs();
+  while (PlaceOf(window).viewable && NowMs() - judgedMs < 120000) usleep(10000);
   return judged > 0 ? 0 : 2;
 }

@@ -9,19 +9,20 @@
 # the GTK build (build/default/app/wd2brevlo) with openbox, at 96, 120, 144
 # and 192 dpi (DPIS="..." to choose; GTK scales its fonts by dpi/96). It is
 # driven from the keyboard as a user drives it: Tab to Select, the real file
-# dialog, December of a generated year with both companions, the all-files
-# box, Save. Each dpi starts the program STARTS times (default 4) and saves
+# dialog, December of a generated half year with both companions, the
+# all-files box, Save. Each dpi starts the program STARTS times (default 4) and saves
 # SAVES times in each (default 3), so that the window is judged both when it
 # is shown the first time and when it is shown again. Each Save is pressed
 # by scripts/progress-window-frames.c, which grabs the screen (MIT-SHM) as
 # fast as it can for 500 ms from the key press, asks the X server with each
 # frame whether the progress window is viewable, and judges each frame that
-# shows it against the painted window 1.5 s after Save and against what lay
+# shows it against the painted window 0.7 s after Save and against what lay
 # beneath: see-through, black squares, or unpainted (that file's head says
 # how). Writes the frames judged bad and a few others as PNGs, and a table,
 # under OUT (default /tmp/progress-window-frames), and prints for each dpi
 # the runs, frames judged and bad frames. Exits 1 when any frame was bad.
-# WINDOWS_PROGRAM or GTK_PROGRAM name another program file to film.
+# WINDOWS_PROGRAM or GTK_PROGRAM name another program file to film, PREFIX
+# another Wine prefix than the window tests' (two runs at a time need two).
 # Takes about a minute a dpi and platform; not part of the test run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,9 +37,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 gcc -O2 -o "$work/frames" "$root/scripts/progress-window-frames.c" -lX11 -lXext -lpng
 mkdir -p "$work/logs"
-# A year of one-minute US main logs, so that a run of every month outlasts
-# the reference frame; December's companions, line for line.
-for month in $(seq 1 12); do
+# Half a year of one-minute US main logs, so that a run of every month
+# outlasts the reference frame; December's companions, line for line.
+for month in $(seq 7 12); do
   awk -v month="$month" 'BEGIN {
     print "day month year hour minute temperature humidity dewpoint barometer windspeed" \
           " gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex"
@@ -113,11 +114,11 @@ for start in $(seq 1 "$starts"); do
   for save in $(seq 1 "$saves"); do
     run="$results/start$start-save$save"
     mkdir -p "$run"
-    rm -rf "$program/Converted" && mkdir "$program/Converted"
+    rm -rf "$program/Converted"
+    mkdir "$program/Converted"
     "$frames" "$run" "Processing..." "$dpi" 500 xdotool key space > "$run/verdict.txt" || true
     echo "$platform $dpi dpi, start $start, save $save: $(cat "$run/verdict.txt")"
-    wait_for 120 sh -c '! xdotool search --onlyvisible --name "^Processing\.\.\.\$" > /dev/null 2>&1' ||
-      echo "the run did not end within 120 s"
+    # The capture returns once the run has ended.
     sleep 1
   done
   key alt+F4
@@ -136,7 +137,7 @@ for platform in windows gtk; do
     mkdir -p "$results" "$work/program/Converted"
     if [ "$platform" = windows ]; then
       cp "${WINDOWS_PROGRAM:-$root/build/mingw/app/wd2brevlo.exe}" "$work/program/wd2brevlo.exe"
-      "$root/cmake/run-on-virtual-screen.sh" "$root/build/mingw/wineprefix-screen" "$dpi" \
+      "$root/cmake/run-on-virtual-screen.sh" "${PREFIX:-$root/build/mingw/wineprefix-screen}" "$dpi" \
         bash "$session" windows "$dpi" "$work/program" "$work/logs" "$work/frames" "$results" \
         "$starts" "$saves"
     else
