@@ -317,8 +317,9 @@ int main(int argc, char** argv) {
 
   snprintf(path, sizeof path, "%s/frames.csv", out);
   FILE* csv = fopen(path, "w");
-  fprintf(csv, "ms,viewable_before,viewable_after,x,y,w,h,see_through,black_squares,differing,"
-               "verdict\n");
+  fprintf(csv,
+          "ms,viewable_before,viewable_after,x,y,w,h,see_through,black_squares,differing,"
+          "verdict\n");
   const int side = dpi / 16 > 4 ? dpi / 16 : 4;
   int judged = 0, bad = 0, unclear = 0, shown = 0;
   for (int i = 0; i < count; ++i) {

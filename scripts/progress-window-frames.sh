@@ -9,7 +9,7 @@
 # the GTK build (build/default/app/wd2brevlo) with openbox, at 96, 120, 144
 # and 192 dpi (DPIS="..." to choose; GTK scales its fonts by dpi/96). It is
 # driven from the keyboard as a user drives it: Tab to Select, the real file
-# dialog, December of a generated half year with both companions, the
+# dialog, December of two generated months with both companions, the
 # all-files box, Save. Each dpi starts the program STARTS times (default 4) and saves
 # SAVES times in each (default 3), so that the window is judged both when it
 # is shown the first time and when it is shown again. Each Save is pressed
@@ -36,32 +36,9 @@ bash "$root/scripts/install-deps.sh" libx11-dev libxext-dev libpng-dev > /dev/nu
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 gcc -O2 -o "$work/frames" "$root/scripts/progress-window-frames.c" -lX11 -lXext -lpng
-mkdir -p "$work/logs"
-# Half a year of one-minute US main logs, so that a run of every month
-# outlasts the reference frame; December's companions, line for line.
-for month in $(seq 7 12); do
-  awk -v month="$month" 'BEGIN {
-    print "day month year hour minute temperature humidity dewpoint barometer windspeed" \
-          " gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex"
-    split("31 28 31 30 31 30 31 31 30 31 30 31", days, " ")
-    for (d = 1; d <= days[month]; d++)
-      for (m = 0; m < 1440; m++)
-        printf "%2d %2d 2023 %2d %2d  %4.1f  %2d  %4.1f 29.953  4.3 10.7 %3d  0.000  0.000  0.000  0.000  %4.1f\n",
-               d, month, int(m / 60), m % 60, 20 + (m % 100) / 10, 60 + m % 30, 10 + (m % 50) / 10,
-               m % 360, 20 + (m % 100) / 10
-  }' > "$work/logs/${month}2023lg.txt"
-done
-awk -v indoor="$work/logs/122023indoorlog.txt" -v vantage="$work/logs/122023vantagelog.txt" 'BEGIN {
-  print "day month year hour minute temperature humidity" > indoor
-  print "day month year hour minute solarradiation uv dailyet soilmoist soiltemp" > vantage
-  for (d = 1; d <= 31; d++)
-    for (m = 0; m < 1440; m++) {
-      printf "%2d 12 2023 %2d %2d  %4.1f  %2d\n", d, int(m / 60), m % 60, 65 + (m % 40) / 10,
-             30 + m % 20 > indoor
-      printf "%2d 12 2023 %2d %2d  %4d  %3.1f %5.3f %4.1f  %4.1f\n", d, int(m / 60), m % 60,
-             m % 500, (m % 30) / 10, (m % 100) / 1000, 20 + (m % 50) / 10, 35 + (m % 60) / 10 > vantage
-    }
-}'
+# Two months of one-minute US main logs, so that a run of every month
+# outlasts the reference frame, and December's companions.
+bash "$root/scripts/station-logs.sh" "$work/logs" 11 12
 
 # The session on the virtual screen: runs the program STARTS times and films
 # SAVES runs in each. Arguments: platform, dpi, program folder, logs folder,
