@@ -23,7 +23,8 @@
 # the runs, frames judged and bad frames. Exits 1 when any frame was bad.
 # WINDOWS_PROGRAM or GTK_PROGRAM name another program file to film, PREFIX
 # another Wine prefix than the window tests' (two runs at a time need two).
-# Takes about a minute a dpi and platform; not part of the test run.
+# Takes about five minutes a dpi under Wine and one with GTK (the default
+# runs); not part of the test run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 platforms="${1:-both}"
@@ -127,10 +128,10 @@ for platform in windows gtk; do
         "$starts" "$saves"
     fi
     cat "$results"/*/verdict.txt | awk -v label="$platform $dpi dpi" '
-      /^frames/ { runs++; judged += $4; bad += $6; if ($6 > 0) badRuns++ }
+      /^frames/ { runs++; judged += $4; bad += $6; unclear += $8; if ($6 > 0) badRuns++ }
       !/^frames/ { missed++ }
-      END { printf "%s: %d runs filmed (%d without the window), %d frames judged, %d bad (in %d runs)\n",
-                   label, runs, missed, judged, bad, badRuns }' | tee -a "$summary"
+      END { printf "%s: %d runs filmed (%d without the window), %d frames judged, %d bad (in %d runs), %d unclear\n",
+                   label, runs, missed, judged, bad, badRuns, unclear }' | tee -a "$summary"
   done
 done
 echo

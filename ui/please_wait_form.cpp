@@ -95,8 +95,10 @@ void PutOnScreenPainted(wxWindow& window) {
   HandPaintingToScreen();
   ::RedrawWindow(hwnd, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  // Wine puts the window on the screen here, and shows its painting once
-  // handed over, at once.
+  // Setting the attributes puts the window on the screen; its painting is
+  // handed over right after. (Wine sends the two to the X server over two
+  // connections, a moment apart, in which the window can still be caught
+  // see-through.)
   ::SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);
   HandPaintingToScreen();
   // Setting the attributes asks for the window to be painted again.
