@@ -4,8 +4,9 @@
 //
 //   progress-window-frames OUT_DIR TITLE DPI MS COMMAND [ARGUMENT...]
 //
-// Before COMMAND it takes one frame, then runs COMMAND and grabs frames for
-// MS milliseconds; with each frame it asks the X server, before and after
+// It starts COMMAND and grabs frames for MS milliseconds from then (what
+// lies beneath the window is on the frames before the window shows); with
+// each frame it asks the X server, before and after
 // the grab, whether the window called TITLE is viewable and where. A frame
 // is judged when the window is viewable at the same place both times (a
 // frame between the two answers is counted as unclear). Then it waits
@@ -20,6 +21,8 @@
 //     window is not;
 //   - unpainted: more than a quarter of its pixels differ from the painted
 //     window (the labels that change during a run cover far less).
+// So a frame of the window's background with only its labels missing, in
+// neither black nor what lay beneath, passes.
 // Writes OUT_DIR/frames.csv (a line a frame: milliseconds after COMMAND,
 // viewable before and after, the window's place, the three measures, the
 // verdict), PNGs of the reference, what lay beneath, the first judged
