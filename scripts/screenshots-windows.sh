@@ -35,31 +35,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/portable/Converted" "$work/logs"
 cp "$program" "$work/portable/"
 # A year of one-minute US main logs, long enough for the progress window to
-# be seen.
-for month in $(seq 1 12); do
-  awk -v month="$month" 'BEGIN {
-    print "day month year hour minute temperature humidity dewpoint barometer windspeed" \
-          " gustspeed direction rainlastmin dailyrain monthlyrain yearlyrain heatindex"
-    split("31 28 31 30 31 30 31 31 30 31 30 31", days, " ")
-    for (d = 1; d <= days[month]; d++)
-      for (m = 0; m < 1440; m++)
-        printf "%2d %2d 2023 %2d %2d  %4.1f  %2d  %4.1f 29.953  4.3 10.7 %3d  0.000  0.000  0.000  0.000  %4.1f\n",
-               d, month, int(m / 60), m % 60, 20 + (m % 100) / 10, 60 + m % 30, 10 + (m % 50) / 10,
-               m % 360, 20 + (m % 100) / 10
-  }' > "$work/logs/${month}2023lg.txt"
-done
-# December's companions, line for line.
-awk -v indoor="$work/logs/122023indoorlog.txt" -v vantage="$work/logs/122023vantagelog.txt" 'BEGIN {
-  print "day month year hour minute temperature humidity" > indoor
-  print "day month year hour minute solarradiation uv dailyet soilmoist soiltemp" > vantage
-  for (d = 1; d <= 31; d++)
-    for (m = 0; m < 1440; m++) {
-      printf "%2d 12 2023 %2d %2d  %4.1f  %2d\n", d, int(m / 60), m % 60, 65 + (m % 40) / 10,
-             30 + m % 20 > indoor
-      printf "%2d 12 2023 %2d %2d  %4d  %3.1f %5.3f %4.1f  %4.1f\n", d, int(m / 60), m % 60,
-             m % 500, (m % 30) / 10, (m % 100) / 1000, 20 + (m % 50) / 10, 35 + (m % 60) / 10 > vantage
-    }
-}'
+# be seen, and December's companions.
+bash "$root/scripts/station-logs.sh" "$work/logs" $(seq 1 12)
 
 # What both sessions do: keys pressed as a user presses them, and the
 # program started from C:\wd2brevlo in Wine's virtual desktop with a main

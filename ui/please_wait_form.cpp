@@ -7,6 +7,9 @@
 #include <wx/stattext.h>
 #include <wx/time.h>
 #include <wx/utils.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include <memory>
 #include <vector>
@@ -63,6 +66,44 @@ void YieldForDrawing() {
     loop = temporary.get();
   }
   loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+#endif
+
+#ifdef __WXMSW__
+// Hands what the thread has painted to the screen, handling no message:
+// Wine copies a window's painting to the screen only when the thread waits
+// for messages (or, in a thread that has not waited for 50 ms, as each
+// painting ends); Windows has nothing to do.
+void HandPaintingToScreen() { ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0); }
+
+// Makes window, while hidden, a layered window whose attributes are not set
+// (setting the style anew clears those of an earlier showing): shown, it is
+// then neither put on the screen nor painted until they are set.
+void KeepOffScreenOnceShown(wxWindow& window) {
+  const HWND hwnd = window.GetHWND();
+  const LONG_PTR exStyle = ::GetWindowLongPtr(hwnd, GWL_EXSTYLE);
+  ::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
+  ::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+}
+
+// Paints window, shown but kept off the screen, and then puts it there,
+// opaque, as painted.
+void PutOnScreenPainted(wxWindow& window) {
+  const HWND hwnd = window.GetHWND();
+  // The wait marks the thread as one that waits, so that Wine does not hand
+  // the painting below to a window not yet on the screen, where it is lost.
+  HandPaintingToScreen();
+  ::RedrawWindow(hwnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Setting the attributes puts the window on the screen; its painting is
+  // handed over right after. (Wine sends the two to the X server over two
+  // connections, a moment apart, in which the window can still be caught
+  // see-through.)
+  ::SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);
+  HandPaintingToScreen();
+  // Setting the attributes asks for the window to be painted again.
+  DrawNow(window);
+  HandPaintingToScreen();
 }
 #endif
 
@@ -145,6 +186,14 @@ void TPleaseWaitForm::ProcessWindowEvents() {
 bool TPleaseWaitForm::Show(bool show) {
   wanted_ = show;
   painted_ = false;
+#ifdef __WXMSW__
+  // Shown at once, the window would be on the screen unpainted (see-through,
+  // or black where its labels go) until the run next lets messages run:
+  // Wine puts it there at once and its painting only then. So it is shown,
+  // laid out and painted out of sight, and then put on the screen painted.
+  const bool appearing = show && !IsShown();
+  if (appearing) KeepOffScreenOnceShown(*this);
+#endif
   const bool changed = wxFrame::Show(show);
   if (show) {
 #ifdef __WXGTK__
@@ -156,6 +205,12 @@ bool TPleaseWaitForm::Show(bool show) {
     while (IsShown() && !painted_ && wxGetLocalTimeMillis() - start < kFirstPaintWaitMs) {
       wxMilliSleep(1);
       YieldForDrawing();
+    }
+#endif
+#ifdef __WXMSW__
+    if (appearing) {
+      PutOnScreenPainted(*this);
+      return changed;
     }
 #endif
     // Windows paints a window just shown only when its messages next run:

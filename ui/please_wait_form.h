@@ -36,7 +36,8 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   // Shows or hides the window and remembers which was asked for last (see
   // OnShow). Showing returns once the window is painted (waiting up to half
   // a second where the toolkit paints it later), so that no unpainted frame
-  // of it stays on the screen during a run.
+  // of it stays on the screen during a run; on Windows the window is put on
+  // the screen only once painted.
   bool Show(bool show = true) override;
 
   // In the order the window creates them.
