@@ -285,6 +285,9 @@ int main(int argc, char** argv) {
     Frame* f = &frames[count];
     f->before = PlaceOf(window);
     if (!Grab()) continue;
+    // A window that appears during the grab is found after it: the frame is
+    // then unclear, not one of what lay beneath.
+    if (window == 0) window = FindWindow(root, title);
     f->after = PlaceOf(window);
     f->ms = NowMs() - start;
     f->pixels = NULL;

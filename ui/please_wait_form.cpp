@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ui/form_support.h"
+#include "ui/map_picture.h"
 
 namespace {
 
@@ -140,6 +142,9 @@ TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
   ArrangeLabels();
 
   Bind(wxEVT_SHOW, &TPleaseWaitForm::OnShow, this);
+  for (wxWindow* label : client->GetChildren()) {
+    ui::WhenStyled(*label, [this] { OnLabelStyled(); });
+  }
   client->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
     painted_ = true;
     event.Skip();
@@ -194,18 +199,35 @@ bool TPleaseWaitForm::Show(bool show) {
   const bool appearing = show && !IsShown();
   if (appearing) KeepOffScreenOnceShown(*this);
 #endif
+#ifdef __WXGTK__
+  // The X server shows the window the moment the window manager maps it,
+  // before GTK can paint it; given a picture of the window as painted, it
+  // shows that with the map, and GTK then paints the same over it. The
+  // first time, the labels have their true sizes only once GTK has styled
+  // them, just before the map (see OnLabelStyled).
+  if (show && !IsShown()) {
+    if (shownBefore_) {
+      picture_ = ui::ShowPictureWhenMapped(*this, PaintedLook());
+    } else {
+      unstyledLabels_ = static_cast<int>(lbl1->GetParent()->GetChildren().size());
+    }
+  }
+#endif
   const bool changed = wxFrame::Show(show);
   if (show) {
 #ifdef __WXGTK__
     // GTK maps, lays out and paints a window only when its frame clock says
-    // so: a window just shown would stay unpainted (black, or showing what
-    // lay beneath it) until the first count report, or for a whole short
-    // run. So showing waits, briefly, for the window's first painting.
+    // so: a window just shown would show the picture, or unpainted (black,
+    // or what lay beneath it) where there is none, until the first count
+    // report, or for a whole short run. So showing waits, briefly, for the
+    // window's first painting.
     const wxLongLong start = wxGetLocalTimeMillis();
     while (IsShown() && !painted_ && wxGetLocalTimeMillis() - start < kFirstPaintWaitMs) {
       wxMilliSleep(1);
       YieldForDrawing();
     }
+    if (picture_) ui::ForgetMapPicture(*this);
+    picture_ = false;
 #endif
 #ifdef __WXMSW__
     if (appearing) {
@@ -239,6 +261,14 @@ void TPleaseWaitForm::OnShow(wxShowEvent& event) {
   if (owner_ != nullptr) ui::CentreOver(*this, *owner_);
 }
 
+void TPleaseWaitForm::OnLabelStyled() {
+  if (!wanted_ || shownBefore_ || unstyledLabels_ == 0 || --unstyledLabels_ > 0) return;
+  // The window as it is about to be mapped for the first time, laid out as
+  // it will be shown.
+  ArrangeLabels();
+  picture_ = ui::ShowPictureWhenMapped(*this, PaintedLook());
+}
+
 void TPleaseWaitForm::ArrangeLabels() {
   const Sizing text = Sizing::kText;
   const wxString name = ui::Text(kWidestName);
@@ -253,6 +283,23 @@ void TPleaseWaitForm::ArrangeLabels() {
                                         {lblindoor, {191, 121, 40, 19}, text, {}, {}, name},
                                         {lblvantage, {191, 146, 40, 19}, text, {}, {}, name},
                                     }));
+}
+
+wxBitmap TPleaseWaitForm::PaintedLook() const {
+  wxBitmap picture(GetClientSize());
+  wxMemoryDC dc(picture);
+  dc.SetBackground(wxBrush(GetBackgroundColour()));
+  dc.Clear();
+  for (const wxStaticText* label :
+       {lbl1, lbl2, lblNum, lblFileNamelbl, lblFileName, lblindoor, lblvantage}) {
+    // A text wider than its label is cut at the label's edge, as drawn.
+    wxDCClipper clip(dc, label->GetRect());
+    dc.SetFont(label->GetFont());
+    dc.SetTextForeground(label->GetForegroundColour());
+    dc.DrawText(label->GetLabelText(), label->GetPosition());
+  }
+  dc.SelectObject(wxNullBitmap);
+  return picture;
 }
 
 void TPleaseWaitForm::OnClose(wxCloseEvent& event) {

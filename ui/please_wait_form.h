@@ -3,6 +3,7 @@
 // its lines are done. The conversion reports to it through ProgressSink.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 
 #include <cstdint>
@@ -40,6 +41,11 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   // the screen only once painted.
   bool Show(bool show = true) override;
 
+  // The client area as the toolkit paints it: the background, and each
+  // label's text in its font and colour at its place (the text's edges
+  // may be smoothed a little differently).
+  wxBitmap PaintedLook() const;
+
   // In the order the window creates them.
   wxStaticText* lbl1;
   wxStaticText* lbl2;
@@ -51,6 +57,9 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
 
  private:
   void OnShow(wxShowEvent& event);
+  // GTK, as it styles a label: once all are styled on the first showing,
+  // lays the window out and has the X server show its picture with the map.
+  void OnLabelStyled();
   void SetText(wxStaticText& label, const std::string& text);
   // Places the labels by the layout rule, each changing label with room for
   // the widest text of a run, and sizes the window to hold them.
@@ -61,4 +70,8 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   bool shownBefore_ = false;
   bool wanted_ = false;
   bool painted_ = false;  // painted since last shown
+  // GTK: whether the X server has a picture of the window to show as it is
+  // mapped; before the first showing, how many labels GTK is still to style.
+  bool picture_ = false;
+  int unstyledLabels_ = 0;
 };

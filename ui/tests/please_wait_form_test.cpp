@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -265,6 +266,43 @@ TEST_F(ProgressWindow, EachCountReportLeavesTheWindowDrawnWithTheNewCount) {
     EXPECT_TRUE(same(shot.names, names));
   }
 }
+
+#ifdef WD2BREVLO_CAPTURE_WITH_XLIB
+TEST_F(ProgressWindow, ItsPictureForTheMapIsTheWindowAsPainted) {
+  form->updatefilename("122023lg.txt");
+  form->updateindoorfilename("122023indoorlog.txt");
+  form->updatevantagefilename("122023vantagelog.txt");
+  form->updatecount(44640);
+  form->Show();
+  for (int i = 0; i < 20; ++i) {
+    Settle();
+    wxMilliSleep(10);
+  }
+  const wxImage painted =
+      CaptureScreen(wxRect(form->ClientToScreen(wxPoint(0, 0)), form->GetClientSize()));
+  const wxImage picture = form->PaintedLook().ConvertToImage();
+  form->Hide();
+
+  ASSERT_EQ(picture.GetSize(), painted.GetSize());
+  // The background exactly; each text where it is painted, in its font and
+  // colour: of the pixels of text in either picture, the smoothing of the
+  // edges makes some differ (7-18 %), a text out of place most.
+  const unsigned char* background = painted.GetData();
+  EXPECT_TRUE(std::equal(background, background + 3, picture.GetData()));
+  long text = 0, apart = 0;
+  const unsigned char* a = picture.GetData();
+  const unsigned char* b = painted.GetData();
+  for (long p = 0; p < long{painted.GetWidth()} * painted.GetHeight(); ++p, a += 3, b += 3) {
+    if (std::equal(a, a + 3, background) && std::equal(b, b + 3, background)) continue;
+    ++text;
+    int most = 0;
+    for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(a[c] - b[c]));
+    if (most > 64) ++apart;
+  }
+  EXPECT_GT(text, 0);
+  EXPECT_LT(apart * 4, text);
+}
+#endif
 
 TEST_F(ProgressWindow, EveryLabelFitsItsTextAndNoneOverlaps) {
   form->Show();
