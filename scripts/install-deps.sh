@@ -8,7 +8,7 @@
 #   cli  building the command line (scripts/run-example.sh): the compiler,
 #        CMake, Ninja and CLI11; works on Debian 12, Ubuntu and Raspberry Pi
 #        OS of every architecture
-#   gui  building the window program as well: adds wxWidgets for GTK
+#   gui  building the window program as well: adds wxWidgets for GTK and Xlib
 #   all  (the default) building and testing everything (scripts/test.sh):
 #        adds GoogleTest, Xvfb and the window tests' tools, clang for the
 #        fuzz targets, the Windows build (MinGW-w64, Wine), the Linux
@@ -25,7 +25,8 @@ case "${1:-}" in cli | gui | all)
 esac
 
 packages=(build-essential cmake ninja-build libcli11-dev)
-if [ "$profile" != cli ]; then packages+=(libwxgtk3.2-dev); fi
+# The window program links Xlib as well (which wxWidgets' own packages bring).
+if [ "$profile" != cli ]; then packages+=(libwxgtk3.2-dev libx11-dev); fi
 foreign_architectures=()
 if [ "$profile" = all ]; then
   if [ "$(dpkg --print-architecture)" != amd64 ]; then

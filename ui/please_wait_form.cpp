@@ -137,8 +137,9 @@ TPleaseWaitForm::TPleaseWaitForm(wxWindow* owner)
   lblindoor = label("        ", body, wxST_NO_AUTORESIZE);
   lblvantage = label("        ", body, wxST_NO_AUTORESIZE);
   // Toolkits that know the controls' sizes at creation (Windows) show the
-  // window laid out from its first frame; the others lay it out again once
-  // shown (see OnShow).
+  // window laid out from its first frame; GTK knows them once it has styled
+  // the labels, just before it first maps the window (see OnLabelStyled),
+  // and the window is laid out again once shown (see OnShow).
   ArrangeLabels();
 
   Bind(wxEVT_SHOW, &TPleaseWaitForm::OnShow, this);
@@ -288,6 +289,7 @@ void TPleaseWaitForm::ArrangeLabels() {
 wxBitmap TPleaseWaitForm::PaintedLook() const {
   wxBitmap picture(GetClientSize());
   wxMemoryDC dc(picture);
+  // The panel leaves the window's own background showing.
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
   for (const wxStaticText* label :
