@@ -72,6 +72,10 @@ void YieldForDrawing() {
 #endif
 
 #ifdef __WXMSW__
+// How long putting the window on the screen waits, at most, for the system
+// to report it there (see PutOnScreenPainted).
+constexpr DWORD kExposedReportWaitMs = 5;
+
 // Hands what the thread has painted to the screen, handling no message:
 // Wine copies a window's painting to the screen only when the thread waits
 // for messages (or, in a thread that has not waited for 50 ms, as each
@@ -88,22 +92,71 @@ void KeepOffScreenOnceShown(wxWindow& window) {
   ::SetWindowLongPtr(hwnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
 }
 
+// Copies window's painting, frame and controls included, and puts the copy
+// back where it was: the window's pixels do not change. This is done for
+// Wine's sake only: Wine then takes the whole window for newly painted and
+// hands all of it to the screen at the thread's next wait for messages. (A
+// copy of a window onto itself in place, Wine takes for no painting at all.)
+void MarkPaintingNew(HWND hwnd) {
+  RECT rect;
+  ::GetWindowRect(hwnd, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  // Not clipped to the parts outside the controls, as the window's own
+  // device context would be.
+  const HDC dc = ::GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CACHE);
+  if (dc == nullptr) return;
+  const HDC memory = ::CreateCompatibleDC(dc);
+  const HBITMAP copy = ::CreateCompatibleBitmap(dc, width, height);
+  if (memory != nullptr && copy != nullptr) {
+    const HGDIOBJ previous = ::SelectObject(memory, copy);
+    if (::BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY)) {
+      ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    }
+    ::SelectObject(memory, previous);
+  }
+  if (copy != nullptr) ::DeleteObject(copy);
+  if (memory != nullptr) ::DeleteDC(memory);
+  ::ReleaseDC(hwnd, dc);
+}
+
 // Paints window, shown but kept off the screen, and then puts it there,
 // opaque, as painted.
+//
+// Under Wine the window is an X window. Setting the attributes maps it (puts
+// it on the screen) over the thread's own connection to the X server, while
+// its painting reaches it over another connection, when the thread waits for
+// messages. Mapped, it shows what lay beneath it until the painting reaches
+// it; painting that reaches it before it is mapped is lost. Wine hands the
+// painting of a window with several controls over bit by bit as it goes on,
+// so most of what is painted out of sight is lost that way: the whole of it
+// is marked anew just before the window is mapped, and handed over right
+// after. The X server can still take that before the mapping. Mapped, the
+// window is reported exposed on the thread's connection, and handling the
+// report marks the whole window for handing over once more; so the thread
+// waits briefly for that report, hands the painting over again, and only
+// then paints the window anew as setting the attributes asks.
 void PutOnScreenPainted(wxWindow& window) {
   const HWND hwnd = window.GetHWND();
   // The wait marks the thread as one that waits, so that Wine does not hand
-  // the painting below to a window not yet on the screen, where it is lost.
+  // the painting below over as each painting ends.
   HandPaintingToScreen();
   ::RedrawWindow(hwnd, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  // Setting the attributes puts the window on the screen; its painting is
-  // handed over right after. (Wine sends the two to the X server over two
-  // connections, a moment apart, in which the window can still be caught
-  // see-through.)
+  // What Wine handed over of it went to a window not on the screen: hand
+  // over the rest, and mark the whole for handing over once on the screen.
+  HandPaintingToScreen();
+  MarkPaintingNew(hwnd);
+  // Setting the attributes puts the window on the screen (and asks for it
+  // to be painted again).
   ::SetLayeredWindowAttributes(hwnd, 0, 255, LWA_ALPHA);
   HandPaintingToScreen();
-  // Setting the attributes asks for the window to be painted again.
+  // What is queued now is no longer new input, so that the wait ends on new
+  // input only: under Wine, the report that the window is exposed (or any
+  // other event of the X server's; at worst the wait lasts its whole time).
+  ::GetQueueStatus(QS_ALLINPUT);
+  ::MsgWaitForMultipleObjectsEx(0, nullptr, kExposedReportWaitMs, QS_ALLINPUT, 0);
+  HandPaintingToScreen();
   DrawNow(window);
   HandPaintingToScreen();
 }
