@@ -38,7 +38,8 @@ class TPleaseWaitForm : public wxFrame, public ProgressSink {
   // OnShow). Showing returns once the window is painted (waiting up to half
   // a second where the toolkit paints it later), so that no unpainted frame
   // of it stays on the screen during a run; on Windows the window is put on
-  // the screen only once painted.
+  // the screen only once painted, and on GTK over X11 the X server shows a
+  // picture of it as painted from the moment it is mapped.
   bool Show(bool show = true) override;
 
   // The client area as the toolkit paints it: the background, and each
