@@ -56,11 +56,11 @@ unsigned long Channel(unsigned char value, unsigned long mask) {
 bool ShowPictureWhenMapped([[maybe_unused]] wxTopLevelWindow& window,
                            [[maybe_unused]] const wxBitmap& picture) {
 #ifdef __WXGTK__
-  if (X11Display() == nullptr || !picture.IsOk()) return false;
+  Display* display = X11Display();
+  if (display == nullptr || !picture.IsOk()) return false;
   // GTK creates the X window when it first shows the window.
   gtk_widget_realize(window.GetHandle());
   const ::Window xwindow = XWindowOf(window);
-  Display* display = X11Display();
   XWindowAttributes attributes;
   if (xwindow == 0 || XGetWindowAttributes(display, xwindow, &attributes) == 0 ||
       attributes.visual->c_class != TrueColor) {
