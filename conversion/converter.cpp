@@ -13,10 +13,15 @@ Converter::Converter(platform::FileSystem& files) : files_(files) {}
 
 std::string Converter::ErrorLogPath() const { return settings.ConvertedFolder + kErrorLogName; }
 
-void Converter::LogMessage(const std::string& msg) {
+void Converter::LogMessage(const std::string& msg, CutLine cut) {
   try {
     auto file = files_.OpenAppend(ErrorLogPath());
-    file->Write(platform::EncodeForOutput(msg + "\r\n"));
+    try {
+      file->Write(platform::EncodeForOutput(msg + "\r\n"));
+    } catch (const platform::FileError&) {
+      if (cut == CutLine::TakenBack) file->TakeBack();
+      throw;
+    }
     file->Close();
     ++problemsLogged_;
   } catch (const platform::FileError& error) {

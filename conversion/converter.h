@@ -24,6 +24,12 @@ class ErrorLogError : public platform::FileError {
   using platform::FileError::FileError;
 };
 
+// What becomes of an error-log line that the storage took only in part.
+enum class CutLine {
+  Stays,      // as a full disk leaves it
+  TakenBack,  // the line is written again later, whole
+};
+
 // What one main log's conversion did.
 struct FileSummary {
   std::string name;  // the main log's name without folder
@@ -171,8 +177,11 @@ class Converter {
   FileSummary ProcessFile(const std::string& Filename, ProgressSink& sink);
 
   // Appends msg and CR LF to the error log, creating it when absent. Throws
-  // ErrorLogError when it cannot be opened, written or closed.
-  void LogMessage(const std::string& msg);
+  // ErrorLogError when it cannot be opened, written or closed; what the
+  // storage took of a line it could not take whole stays, or with
+  // CutLine::TakenBack is taken back out of the error log where the
+  // storage lets it, for a line that is to be written again.
+  void LogMessage(const std::string& msg, CutLine cut = CutLine::Stays);
 
   // Full path of the error log.
   std::string ErrorLogPath() const;

@@ -33,9 +33,14 @@ class MonthConversion {
   // ConversionError when the name gives no valid month, and ErrorLogError.
   void Convert(const std::string& mainLog);
   // Writes the kept error-log lines, commits the month's files and verifies
-  // them. Returns what the month did. Throws ErrorLogError; called again
-  // after it, goes on with the line that could not be written.
+  // them. Returns what the month did. Throws ErrorLogError (with deferred,
+  // what the error log took of the line that could not be written is taken
+  // back out of it); called again after it, goes on with that line.
   FileSummary Release();
+  // From now on as a month converted alone: its error-log lines are written
+  // as they come and a line cut short stays as in a run of one month after
+  // another.
+  void Undefer() { problems_.Undefer(); }
   // Whether a file of the month written whole could not be written.
   bool WriteFailed() const { return output_ && output_->WriteFailed(); }
   // Whether Release got as far as committing the month's files.

@@ -18,5 +18,8 @@ void MonthProblems::Add(std::string text) {
 }
 
 void MonthProblems::WriteDeferred() {
-  for (; written_ < kept_.size(); ++written_) converter_.LogMessage(kept_[written_]);
+  // A month whose kept lines cannot all be written is finished alone
+  // (ParallelRun), and writes the line again.
+  const CutLine cut = deferred_ ? CutLine::TakenBack : CutLine::Stays;
+  for (; written_ < kept_.size(); ++written_) converter_.LogMessage(kept_[written_], cut);
 }

@@ -22,9 +22,12 @@ class MonthProblems {
   void Add(const std::string& file, std::int32_t line, const std::string& message);
   // Adds text as it stands; throws as the above.
   void Add(std::string text);
-  // Writes the lines kept so far, oldest first. Throws ErrorLogError; called
-  // again, it goes on with the line that could not be written.
+  // Writes the lines kept so far, oldest first. Throws ErrorLogError (while
+  // deferred, what the error log took of the line that could not be written
+  // is taken back); called again, it goes on with that line.
   void WriteDeferred();
+  // From now on lines go to the error log as they come.
+  void Undefer() { deferred_ = false; }
 
   // The lines added.
   std::int32_t count() const { return count_; }

@@ -51,17 +51,20 @@ std::vector<std::size_t> SameFilesBefore(const std::vector<std::string>& paths,
   return before;
 }
 
-// A month that could not be finished for lack of room that a run of one
-// month after another would have had: room held by the partial files of the
-// months converted ahead of their turn, or by the month's own partial files,
-// which a month converted ahead writes before its error-log lines where one
-// month after another writes them first. The round of workers ends there,
-// the partial files of the months not released go, and the month is
-// finished alone, as one month after another would meet the disk: converted
-// again when nothing of it was committed (month is empty; the error-log
-// lines its release wrote are not written again), or, once committed,
-// released on from the error-log line that could not be written (month
-// holds it). The later months are then converted in a new round.
+// A month whose files or error-log lines could not be written, perhaps for
+// lack of room that a run of one month after another would have had: room
+// held by the partial files of the months converted ahead of their turn, or
+// by the month's own partial files, which a month converted ahead writes
+// before its error-log lines where one month after another writes them
+// first. The round of workers ends there, the partial files of the months
+// not released go, and the month is finished alone, as one month after
+// another would meet the disk: converted again when nothing of it was
+// committed (month is empty; the error-log lines its release wrote are not
+// written again), or, once committed, released on from the error-log line
+// that could not be written (month holds it), which ends the run when it
+// fails again. What the error log took of that line before is taken back,
+// since finishing the month writes it again. The later months are then
+// converted in a new round.
 struct HeldBack {
   std::size_t index = 0;
   std::unique_ptr<MonthJob> month;
@@ -167,14 +170,10 @@ bool ParallelRun::Release(Round& round, std::size_t i) {
   try {
     summaries_.push_back(month->conversion->Release());
   } catch (const ErrorLogError&) {
-    MonthConversion& conversion = *month->conversion;
-    if (!conversion.Committed()) {
-      round.heldBack = HeldBack{index, nullptr, conversion.ProblemsWritten()};
-    } else if (laterMonths) {
-      round.heldBack = HeldBack{index, std::move(month), 0};
-    } else {
-      throw;  // the disk is as one month after another meets it
-    }
+    const MonthConversion& conversion = *month->conversion;
+    round.heldBack = conversion.Committed()
+                         ? HeldBack{index, std::move(month), 0}
+                         : HeldBack{index, nullptr, conversion.ProblemsWritten()};
     return false;
   }
   if (c_.afterFile) c_.afterFile(summaries_.back());
@@ -183,7 +182,9 @@ bool ParallelRun::Release(Round& round, std::size_t i) {
 
 void ParallelRun::FinishAlone(HeldBack& heldBack) {
   if (heldBack.month) {
-    summaries_.push_back(heldBack.month->conversion->Release());
+    MonthConversion& conversion = *heldBack.month->conversion;
+    conversion.Undefer();
+    summaries_.push_back(conversion.Release());
   } else {
     const std::string& path = paths_[heldBack.index];
     ConversionSettings settings = c_.settings;

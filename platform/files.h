@@ -96,6 +96,10 @@ class OutputFile {
   // would, ending also after a failure of text; throws FileError with the
   // first failure. Where the platform can, both go in one system call.
   virtual void WriteLine(std::string_view text, std::string_view ending);
+  // Before Close: shortens the file to the length it had when opened, taking
+  // back what was written through this object. Returns false when the
+  // storage would not, or cannot, and the bytes stay.
+  virtual bool TakeBack() { return false; }
   // Closes the file. Throws FileError when closing fails; the file is closed
   // either way.
   virtual void Close() = 0;

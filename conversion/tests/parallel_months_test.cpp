@@ -171,4 +171,39 @@ TEST(ParallelMonths, ShowWhatOneMonthAfterAnotherShows) {
   }
 }
 
+// A month converted ahead writes its files before its error-log lines, where
+// one month after another writes the lines as they come: with room for the
+// files and part of the lines, the month is converted again alone, and the
+// line that the disk cut short in between is not left in the error log.
+TEST(ParallelMonths, ALineTheErrorLogTookInPartIsTakenBackBeforeTheMonthIsConvertedAgain) {
+  const auto addMonths = [](MemoryFileSystem& fs) {
+    std::string january = kHeader;
+    for (int i = 0; i < 400; ++i) {
+      january += MainLine(1 + i / 100, i / 60 % 24, i % 60, i % 4 == 3 ? "x" : "30");
+    }
+    fs.AddFile("/wd/12013lg.txt", january);
+    fs.AddFile("/wd/22013lg.txt", kHeader);  // holds no room while January is released
+    fs.AddFolder("/out");
+  };
+  const RunMode skipping{"skipping bad lines", true};
+  MemoryFileSystem roomy;
+  addMonths(roomy);
+  ConvertAll(roomy, 1, skipping);
+  const std::size_t files = roomy.Contents("/out/Jan13log.txt").size();
+  const std::size_t problems = roomy.Contents("/out/errorlog.txt").size();
+  for (const std::size_t room : {files + problems / 3, files + problems / 2 + 7}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+    MemoryFileSystem one, many;
+    for (MemoryFileSystem* fs : {&one, &many}) {
+      addMonths(*fs);
+      fs->capacity = fs->usedBytes() + room;
+    }
+    const RunResult expected = ConvertAll(one, 1, skipping);
+    const RunResult result = ConvertAll(many, 2, skipping);
+    EXPECT_EQ(result.failure, expected.failure);
+    EXPECT_EQ(result.calls, expected.calls);
+    ExpectSameFiles(Output(many), Output(one));
+  }
+}
+
 }  // namespace

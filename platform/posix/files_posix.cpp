@@ -43,7 +43,8 @@ class PosixInputFile final : public InputFile {
 
 class PosixOutputFile final : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  // start: the file's length when opened.
+  PosixOutputFile(int fd, off_t start) : fd_(fd), start_(start) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -92,6 +93,15 @@ class PosixOutputFile final : public OutputFile {
     Write(ending.substr(taken - text.size()));
   }
 
+  bool TakeBack() override {
+    if (fd_ < 0) return false;
+    int done;
+    do {
+      done = ::ftruncate(fd_, start_);
+    } while (done != 0 && errno == EINTR);
+    return done == 0;
+  }
+
   void Close() override {
     const int fd = fd_;
     fd_ = -1;
@@ -101,6 +111,7 @@ class PosixOutputFile final : public OutputFile {
 
  private:
   int fd_;
+  off_t start_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -165,7 +176,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> OpenAppend(const std::string& path) override {
-    return std::make_unique<PosixOutputFile>(OpenLocked(path, O_APPEND));
+    const int fd = OpenLocked(path, O_APPEND);
+    // The length once locked, which a writer that respects the lock leaves.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int error = errno;
+      ::close(fd);
+      throw FileError(CannotOpenMessage(path, ErrorText(error)));
+    }
+    return std::make_unique<PosixOutputFile>(fd, st.st_size);
   }
 
   std::unique_ptr<OutputFile> OpenNew(const std::string& path) override {
@@ -176,7 +195,7 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       throw FileError(CannotOpenMessage(path, ErrorText(error)));
     }
-    return std::make_unique<PosixOutputFile>(fd);
+    return std::make_unique<PosixOutputFile>(fd, 0);
   }
 
   void ReplaceFile(const std::string& from, const std::string& to) override {

@@ -55,7 +55,7 @@ class MemoryFileSystem::Reader final : public InputFile {
 class MemoryFileSystem::Writer final : public OutputFile {
  public:
   Writer(MemoryFileSystem& owner, std::shared_ptr<std::string> bytes, bool closeFails)
-      : owner_(owner), bytes_(std::move(bytes)), closeFails_(closeFails) {
+      : owner_(owner), bytes_(std::move(bytes)), start_(bytes_->size()), closeFails_(closeFails) {
     ++owner_.open_;
     ++owner_.opened_;
   }
@@ -76,6 +76,13 @@ class MemoryFileSystem::Writer final : public OutputFile {
     if (room < bytes.size()) throw FileError("Write error: No space left on device");
   }
 
+  bool TakeBack() override {
+    const std::lock_guard lock(owner_.mutex_);
+    if (!open_) return false;
+    bytes_->resize(start_);
+    return true;
+  }
+
   void Close() override {
     const std::lock_guard lock(owner_.mutex_);
     if (!open_) return;
@@ -87,6 +94,7 @@ class MemoryFileSystem::Writer final : public OutputFile {
  private:
   MemoryFileSystem& owner_;
   std::shared_ptr<std::string> bytes_;
+  std::size_t start_;  // the length when opened
   bool closeFails_;
   bool open_ = true;
 };

@@ -172,6 +172,26 @@ TEST(RealFileSystem, OpenAppendCreatesAndThenAppendsAtTheEnd) {
   EXPECT_EQ(ReadFile(path), "ab\r\ncde");
 }
 
+TEST(RealFileSystem, TakeBackLeavesTheFileAsItWasOpened) {
+  TempFolder folder;
+  const std::string path = folder / "errorlog.txt";
+  WriteFile(path, "kept\r\n");
+  const auto appended = Files().OpenAppend(path);
+  appended->Write("cut sh");
+  appended->Write("ort");
+  EXPECT_TRUE(appended->TakeBack());
+  appended->Write("whole\r\n");
+  appended->Close();
+  EXPECT_FALSE(appended->TakeBack());
+  EXPECT_EQ(ReadFile(path), "kept\r\nwhole\r\n");
+
+  const auto emptied = Files().OpenNew(path);
+  emptied->Write("new");
+  EXPECT_TRUE(emptied->TakeBack());
+  emptied->Close();
+  EXPECT_EQ(ReadFile(path), "");
+}
+
 TEST(RealFileSystem, OpenNewEmptiesAndReplaceFilePutsTheNewFileInPlace) {
   TempFolder folder;
   const std::string target = folder / "Jan23log.txt", partial = folder / "Jan23log.txt.part";

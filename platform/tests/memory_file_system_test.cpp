@@ -83,7 +83,10 @@ TEST(MemoryFileSystem, AFullDiskTakesWhatFitsAndCountsOpenFiles) {
   EXPECT_EQ(MessageOf([&] { out->Write("abcdef"); }), "Write error: No space left on device");
   EXPECT_EQ(files.Contents("/d/new.txt"), "abc");
   EXPECT_THROW(out->Write("x"), FileError);
+  EXPECT_TRUE(out->TakeBack());
+  EXPECT_EQ(files.Contents("/d/new.txt"), "");
   out->Close();
+  EXPECT_FALSE(out->TakeBack());
   EXPECT_EQ(files.openFiles(), 0);
 
   files.closeFails = {"/d/old.txt"};

@@ -39,7 +39,8 @@ class WindowsInputFile final : public InputFile {
 
 class WindowsOutputFile final : public OutputFile {
  public:
-  explicit WindowsOutputFile(HANDLE handle) : handle_(handle) {}
+  // start: the file's length when opened.
+  WindowsOutputFile(HANDLE handle, LARGE_INTEGER start) : handle_(handle), start_(start) {}
   ~WindowsOutputFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -55,6 +56,11 @@ class WindowsOutputFile final : public OutputFile {
     }
   }
 
+  bool TakeBack() override {
+    return handle_ != INVALID_HANDLE_VALUE &&
+           SetFilePointerEx(handle_, start_, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
+  }
+
   void Close() override {
     const HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
@@ -65,6 +71,7 @@ class WindowsOutputFile final : public OutputFile {
 
  private:
   HANDLE handle_;
+  LARGE_INTEGER start_;
 };
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()); }
@@ -156,13 +163,13 @@ class WindowsFileSystem final : public FileSystem {
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw FileError(CannotOpenMessage(path, LastErrorText()));
     // No other writer can move the end while the handle is held.
-    LARGE_INTEGER none{};
-    if (!SetFilePointerEx(handle, none, nullptr, FILE_END)) {
+    LARGE_INTEGER none{}, end{};
+    if (!SetFilePointerEx(handle, none, &end, FILE_END)) {
       const std::string reason = LastErrorText();
       CloseHandle(handle);
       throw FileError(CannotOpenMessage(path, reason));
     }
-    return std::make_unique<WindowsOutputFile>(handle);
+    return std::make_unique<WindowsOutputFile>(handle, end);
   }
 
   std::unique_ptr<OutputFile> OpenNew(const std::string& path) override {
@@ -171,7 +178,7 @@ class WindowsFileSystem final : public FileSystem {
     const HANDLE handle = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw FileError(CannotOpenMessage(path, LastErrorText()));
-    return std::make_unique<WindowsOutputFile>(handle);
+    return std::make_unique<WindowsOutputFile>(handle, LARGE_INTEGER{});
   }
 
   void ReplaceFile(const std::string& from, const std::string& to) override {
